@@ -1,0 +1,55 @@
+# Test helpers. GoogleTest is built from Debian's source package for every build (native,
+# mingw, 32-bit), so all builds run the same suites with the same flags.
+
+set(VORLANE_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest source tree")
+
+macro(vorlane_enable_gtest)
+  if(NOT TARGET gtest)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${VORLANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL)
+    foreach(t gtest gtest_main gmock gmock_main)
+      if(TARGET ${t})
+        target_compile_options(${t} PRIVATE -w)
+      endif()
+    endforeach()
+  endif()
+endmacro()
+
+# vorlane_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [STRESS])
+# One executable, one CTest entry. Under a cross build CTest runs it through the toolchain's
+# emulator (Wine for win64, qemu-i386-static for linux32). STRESS marks a concurrency stress
+# test: the only kind built in the sanitizer builds (VORLANE_STRESS_ONLY).
+function(vorlane_add_gtest)
+  cmake_parse_arguments(T "STRESS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT VORLANE_BUILD_TESTS OR (VORLANE_STRESS_ONLY AND NOT T_STRESS))
+    return()
+  endif()
+  vorlane_enable_gtest()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(labels ${T_LABELS})
+  if(T_STRESS)
+    list(APPEND labels stress)
+  endif()
+  if(labels)
+    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}")
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# vorlane_add_fuzzer(NAME <name> SOURCES <files...> LIBS <targets...>)
+# A libFuzzer target (clang, VORLANE_BUILD_FUZZ only).
+function(vorlane_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT VORLANE_BUILD_FUZZ)
+    return()
+  endif()
+  add_executable(${F_NAME} ${F_SOURCES})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+endfunction()
