@@ -1,0 +1,66 @@
+#pragma once
+// UIParamLabel: the current value of one float parameter as a short text ("-3.00dB",
+// "2000ms", "4.00 "), painted centred in the label's rectangle with no background. The text
+// is rebuilt only when the value changes (the label registers itself as a listener of its
+// parameter) and kept in a fixed buffer of the label; drawing formats nothing.
+
+#include <mutex>
+#include <cstdint>
+#include <string_view>
+
+#include "client/float_parameter.h"
+#include "framework/ui/element.h"
+#include "framework/ui/font.h"
+#include "framework/ui/image.h"
+
+namespace brdgui {
+
+class UIParamLabel : public framework::UIElement, public client::IParameterListener {
+public:
+    static constexpr int32_t kTextBufferSize = 256;
+
+    // Registers with parameter.addListener, composes the first text and queues a redraw. The
+    // editor sets the position afterwards. suffix is put between the number and the unit; it
+    // must outlive the label (a constant text).
+    UIParamLabel(framework::UIContext& context, client::FloatParameter& parameter,
+                 framework::Font& font, framework::RGBA textColor, int32_t textSize,
+                 int32_t decimals, int32_t maxDigits, std::string_view suffix = " ");
+    ~UIParamLabel() override;
+
+    // Builds the text of the parameter's current value into the text buffer and returns it
+    // (the characters before the terminating zero): "%.*f%s%s" of the value narrowed to
+    // float, with min(decimals, max(0, maxDigits - digitCount(trunc(value)))) decimals, the
+    // suffix and the unit. Does not store it in text().
+    virtual std::string_view composeText();
+    // 0 for 0; otherwise the decimal digits of |n|, plus 1 when n is negative.
+    virtual int32_t digitCount(int32_t n) const;
+
+    // Recomposes the text and queues a redraw. The sender is not looked at.
+    void onParamChange(client::Parameter& sender) override;
+    void onParamEditStart(client::Parameter& sender) override;
+    void onParamEditEnd(client::Parameter& sender) override;
+
+    void animateSelf(double dt, double time) override;
+    void drawRaw(framework::ImageView view, std::span<const framework::IntRect> dirty) override;
+
+    // Copies the current text (what drawRaw paints) into `out` and returns its length.
+    int32_t copyText(char (&out)[kTextBufferSize]) const;
+
+private:
+    void refresh();
+
+    client::FloatParameter& parameter_;
+    framework::Font& font_;
+    framework::RGBA textColor_;
+    int32_t textSize_;
+    int32_t decimals_;
+    int32_t maxDigits_;
+    std::string_view suffix_;
+    // Guards textBuffer_ and textLength_ between a recomposition on another thread and the
+    // drawing, which copies the text out before it draws (never reading past its end).
+    mutable std::mutex textLock_;
+    char textBuffer_[kTextBufferSize] = {};
+    int32_t textLength_ = 0;
+};
+
+}  // namespace brdgui
