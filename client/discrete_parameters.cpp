@@ -1,0 +1,189 @@
+#include "client/discrete_parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace client {
+
+namespace {
+constexpr size_t kParseBufferSize = 64;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+}  // namespace
+
+// --- BoolParameter -------------------------------------------------------------------------
+
+BoolParameter::BoolParameter(int32_t index, std::string_view name, std::string_view unit,
+                             bool defaultValue)
+    : Parameter(index, name, unit), stored_(defaultValue), default_(defaultValue) {}
+
+bool BoolParameter::value() const {
+    std::lock_guard<framework::ReentrantLock> hold(valueLock());
+    return stored_.load();
+}
+
+double BoolParameter::normalizedValue() const { return value() ? 1.0 : 0.0; }
+
+double BoolParameter::normalizedDefault() const { return default_ ? 1.0 : 0.0; }
+
+void BoolParameter::textForNormalized(double normalized, char* buffer, size_t size) const {
+    std::snprintf(buffer, size, "%s", normalized >= 0.5 ? "yes" : "no");
+}
+
+bool BoolParameter::parseNormalized(std::string_view text, double& normalized) const {
+    normalized = kNaN;
+    if (text == "no") {
+        normalized = 0.0;
+        return true;
+    }
+    if (text == "yes") {
+        normalized = 1.0;
+        return true;
+    }
+    return false;
+}
+
+void BoolParameter::storeNormalized(double normalized) {
+    const bool v = normalized >= 0.5;  // NaN stores false
+    std::lock_guard<framework::ReentrantLock> hold(valueLock());
+    stored_.exchange(v);
+}
+
+void BoolParameter::valueText(char* buffer, size_t size) const {
+    const bool v = value();
+    std::snprintf(buffer, size, "%s", v ? "yes" : "no");
+}
+
+void BoolParameter::applyFromEditor(bool v) {
+    guardEdit();
+    double normalized;
+    {
+        std::lock_guard<framework::ReentrantLock> hold(valueLock());
+        stored_.exchange(v);
+        normalized = normalizedValue();
+    }
+    notifyHostAutomation(normalized);
+    broadcastChange();
+}
+
+// --- IntegerParameter ----------------------------------------------------------------------
+
+IntegerParameter::IntegerParameter(int32_t index, std::string_view name, std::string_view unit,
+                                   int32_t minValue, int32_t maxValue, int32_t defaultValue)
+    : Parameter(index, name, unit),
+      stored_(defaultValue),
+      min_(minValue),
+      max_(maxValue),
+      default_(defaultValue) {}
+
+double IntegerParameter::valueToNormalized(int32_t v) const noexcept {
+    // 32-bit integer differences (wrapping, never undefined), division in double.
+    const auto span = static_cast<int32_t>(static_cast<uint32_t>(max_) - static_cast<uint32_t>(min_));
+    const auto offset = static_cast<int32_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(min_));
+    double x = static_cast<double>(offset) / static_cast<double>(span);
+    if (x > 1.0) x = 1.0;
+    if (x < 0.0) x = 0.0;
+    return x;
+}
+
+int32_t IntegerParameter::normalizedToValue(double n) const noexcept {
+    const double y = static_cast<double>(min_) + n * (static_cast<double>(max_) - static_cast<double>(min_));
+    // A NaN or a value beyond the 32-bit range cannot be rounded to an int32: it lands on the
+    // nearer bound (NaN on the minimum).
+    if (!(y >= static_cast<double>(min_))) return min_;
+    if (y > static_cast<double>(max_)) return max_;
+    // Half away from zero, then truncated toward zero.
+    const double rounded = y >= 0.0 ? y + 0.5 : y - 0.5;
+    int32_t r = static_cast<int32_t>(rounded);  // within [min - 0.5, max + 0.5]: fits
+    r = std::min(max_, r);
+    r = std::max(min_, r);
+    return r;
+}
+
+int32_t IntegerParameter::value() const {
+    std::lock_guard<framework::ReentrantLock> hold(valueLock());
+    return stored_.load();
+}
+
+double IntegerParameter::normalizedValue() const { return valueToNormalized(value()); }
+
+double IntegerParameter::normalizedDefault() const { return valueToNormalized(default_); }
+
+void IntegerParameter::textForNormalized(double normalized, char* buffer, size_t size) const {
+    std::snprintf(buffer, size, "%d", static_cast<int>(normalizedToValue(normalized)));
+}
+
+bool IntegerParameter::parseNormalized(std::string_view text, double& normalized) const {
+    normalized = kNaN;
+    if (text.size() >= kParseBufferSize) return false;
+    char buffer[kParseBufferSize];
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    int number = 0;
+    if (std::sscanf(buffer, "%d", &number) != 1) return false;
+    normalized = valueToNormalized(static_cast<int32_t>(number));
+    return true;
+}
+
+void IntegerParameter::storeNormalized(double normalized) {
+    const int32_t v = normalizedToValue(normalized);
+    std::lock_guard<framework::ReentrantLock> hold(valueLock());
+    stored_.exchange(v);
+}
+
+void IntegerParameter::valueText(char* buffer, size_t size) const {
+    const int32_t v = value();
+    std::snprintf(buffer, size, "%d", static_cast<int>(v));
+}
+
+void IntegerParameter::applyFromEditor(int32_t v) {
+    guardEdit();
+    v = std::min(max_, std::max(min_, v));
+    double normalized;
+    {
+        std::lock_guard<framework::ReentrantLock> hold(valueLock());
+        stored_.exchange(v);
+        normalized = normalizedValue();
+    }
+    notifyHostAutomation(normalized);
+    broadcastChange();
+}
+
+// --- EnumParameter -------------------------------------------------------------------------
+
+EnumParameter::EnumParameter(int32_t index, std::string_view name, std::string_view unit,
+                             std::vector<std::string> entries, int32_t defaultValue)
+    : IntegerParameter(index, name, unit, 0,
+                       entries.empty() ? 0 : static_cast<int32_t>(entries.size()) - 1, defaultValue),
+      entries_(std::move(entries)) {}
+
+void EnumParameter::textForNormalized(double normalized, char* buffer, size_t size) const {
+    const int32_t i = normalizedToValue(normalized);
+    const std::string_view entry = (i >= 0 && i < entryCount()) ? entryAt(i) : std::string_view{};
+    std::snprintf(buffer, size, "%.*s", static_cast<int>(entry.size()), entry.data());
+}
+
+bool EnumParameter::parseNormalized(std::string_view text, double& normalized) const {
+    normalized = kNaN;
+    for (int32_t i = 0; i < entryCount(); ++i) {
+        if (entryAt(i) == text) {
+            normalized = valueToNormalized(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EnumParameter::valueText(char* buffer, size_t size) const {
+    const int32_t i = value();
+    if (size == 0) return;
+    const std::string_view entry = (i >= 0 && i < entryCount()) ? entryAt(i) : std::string_view{};
+    const size_t n = std::min(entry.size(), size - 1);
+    std::memcpy(buffer, entry.data(), n);
+    buffer[n] = '\0';
+}
+
+}  // namespace client
