@@ -1,0 +1,23 @@
+// Second-order Linkwitz-Riley high-pass: 0 at 0 Hz, -6 dB at the corner, gain 1 at half the rate.
+// Stable for corner frequencies above 0 and below half the sample rate.
+#pragma once
+
+#include "dsp/filter/biquad.h"
+
+namespace dsp {
+
+template <typename T>
+class LinkwitzRileyHP final : public BiQuad<T> {
+public:
+    void computeCoefficients() override
+    {
+        const auto r = LinkwitzRileyTerms<T>::compute(this->frequency_, this->sampleRate_);
+        this->b0_ = r.k * r.k / r.den;
+        this->b1_ = T(-2) * this->b0_;
+        this->b2_ = this->b0_;
+        this->a1_ = r.a1;
+        this->a2_ = r.a2;
+    }
+};
+
+} // namespace dsp
