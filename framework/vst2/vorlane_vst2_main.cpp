@@ -1,0 +1,17 @@
+// The entry point of the VST 2.4 builds: every call makes one new Vorlane instance.
+// Windows exports it through vorlane_vst2_*.def (the 32-bit build also as `main`); the Linux
+// test build exports it alone through vorlane_vst2_linux.map.
+
+#include <memory>
+
+#include "framework/vst2/vst2_adapter.h"
+#include "plugin/vorlane.h"
+
+namespace {
+std::unique_ptr<framework::Client> makeVorlane() { return std::make_unique<plugin::Vorlane>(); }
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) framework::vst2::AEffect* VORLANE_VST2_CALL
+VSTPluginMain(framework::vst2::HostCallback host) {
+    return framework::vst2::createEffect(host, &makeVorlane);
+}

@@ -1,0 +1,587 @@
+// The VST 2.4 adapter driven the way a host drives it: through the effect record's function
+// pointers and the dispatcher, with a host callback that records what the plug-in tells it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/vst2/vst2_adapter.h"
+#include "test_client.h"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define VST2TEST_HAS_MXCSR 1
+#endif
+
+namespace fv = framework::vst2;
+using vst2test::TestClient;
+using vst2test::TestClientOptions;
+
+namespace {
+
+struct HostCall {
+    int32_t opcode;
+    int32_t index;
+    float opt;
+    uint32_t mxcsr;
+};
+
+// What the host callback saw and answers. One test at a time uses it.
+struct HostState {
+    std::vector<HostCall> calls;
+    fv::VstTimeInfo time{};
+    bool giveTime = false;
+    fv::AEffect* lastEffect = nullptr;
+};
+HostState* gHost = nullptr;
+
+intptr_t VORLANE_VST2_CALL recordingHost(fv::AEffect* effect, int32_t opcode, int32_t index, intptr_t,
+                                         void*, float opt) {
+    if (gHost == nullptr) return 0;
+    gHost->lastEffect = effect;
+    if (opcode == fv::audioMasterGetTime) return gHost->giveTime ? reinterpret_cast<intptr_t>(&gHost->time) : 0;
+    gHost->calls.push_back({opcode, index, opt, framework::FloatingPointGuard::currentMxcsr()});
+    return 1;
+}
+
+TestClientOptions gOptions;
+std::unique_ptr<framework::Client> makeTestClient() { return std::make_unique<TestClient>(gOptions); }
+
+class Vst2Adapter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gHost = &host;
+        gOptions = {};
+    }
+    void TearDown() override {
+        close();
+        gHost = nullptr;
+    }
+
+    fv::AEffect* open(TestClientOptions options = {}) {
+        gOptions = options;
+        effect = fv::createEffect(&recordingHost, &makeTestClient);
+        return effect;
+    }
+    void close() {
+        if (effect != nullptr) effect->dispatcher(effect, fv::effClose, 0, 0, nullptr, 0.0f);
+        effect = nullptr;
+    }
+    TestClient& client() { return *static_cast<TestClient*>(fv::clientOf(effect)); }
+    intptr_t dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
+                      float opt = 0.0f) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
+    // Dispatches into a 64-byte buffer prefilled with 0x7F and returns the text; `untouched`
+    // tells whether every byte from `limit` on kept its fill.
+    std::string text(int32_t opcode, int32_t index, size_t limit, bool* untouched = nullptr) {
+        std::array<char, 64> buffer;
+        buffer.fill(0x7F);
+        dispatch(opcode, index, 0, buffer.data());
+        if (untouched != nullptr) {
+            *untouched = true;
+            for (size_t i = limit; i < buffer.size(); ++i) *untouched = *untouched && buffer[i] == 0x7F;
+        }
+        return std::string(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    }
+    void process(std::vector<float>& left, std::vector<float>& right, std::vector<float>& outLeft,
+                 std::vector<float>& outRight, int32_t block) {
+        const int32_t frames = static_cast<int32_t>(left.size());
+        for (int32_t done = 0; done < frames; done += block) {
+            const int32_t count = std::min(block, frames - done);
+            float* in[2] = {left.data() + done, right.data() + done};
+            float* out[2] = {outLeft.data() + done, outRight.data() + done};
+            effect->processReplacing(effect, in, out, count);
+        }
+    }
+
+    HostState host;
+    fv::AEffect* effect = nullptr;
+};
+
+std::vector<float> testSignal(int frames, float phase) {
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) s[static_cast<size_t>(i)] = std::sin(0.05f * static_cast<float>(i) + phase);
+    return s;
+}
+
+TEST_F(Vst2Adapter, EffectRecordDescribesTheClient) {
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(effect->magic, 0x56737450);
+    EXPECT_EQ(effect->uniqueID, 0x62726476);  // 'brdv', first character most significant
+    EXPECT_EQ(effect->version, 2070);
+    EXPECT_EQ(effect->numParams, 3);
+    EXPECT_EQ(effect->numPrograms, 3);
+    EXPECT_EQ(effect->numInputs, 2);
+    EXPECT_EQ(effect->numOutputs, 2);
+    EXPECT_EQ(effect->initialDelay, 0);
+    EXPECT_TRUE(effect->flags & fv::effFlagsCanReplacing);
+    EXPECT_FALSE(effect->flags & (fv::effFlagsProgramChunks | fv::effFlagsIsSynth | fv::effFlagsCanDoubleReplacing));
+#if defined(_WIN32)
+    EXPECT_TRUE(effect->flags & fv::effFlagsHasEditor);
+#endif
+    EXPECT_NE(effect->process, nullptr);
+    EXPECT_NE(effect->processReplacing, nullptr);
+    EXPECT_EQ(effect->processDoubleReplacing, nullptr);
+    EXPECT_EQ(effect->resvd1, 0);
+    EXPECT_EQ(effect->resvd2, 0);
+    EXPECT_EQ(effect->user, nullptr);
+    for (char c : effect->future) EXPECT_EQ(c, 0);
+}
+
+TEST_F(Vst2Adapter, CreationFailsCleanly) {
+    EXPECT_EQ(fv::createEffect(nullptr, &makeTestClient), nullptr);
+    EXPECT_EQ(fv::createEffect(&recordingHost, nullptr), nullptr);
+    EXPECT_EQ(fv::createEffect(&recordingHost, [] { return std::unique_ptr<framework::Client>(); }), nullptr);
+    EXPECT_EQ(fv::createEffect(&recordingHost, []() -> std::unique_ptr<framework::Client> { throw std::bad_alloc(); }),
+              nullptr);
+}
+
+TEST_F(Vst2Adapter, NumbersTheHostAsks) {
+    open();
+    struct Row {
+        int32_t opcode;
+        intptr_t expected;
+    } rows[] = {
+        {fv::effGetVstVersion, 2400},   {fv::effGetVendorVersion, 2070}, {fv::effGetPlugCategory, 1},
+        {fv::effGetTailSize, 0},        {fv::effGetChunk, 0},             {fv::effGetNumMidiInputChannels, 0},
+        {fv::effGetProgram, 0},
+    };
+    for (const Row& row : rows) EXPECT_EQ(dispatch(row.opcode), row.expected) << "opcode " << row.opcode;
+}
+
+TEST_F(Vst2Adapter, TextsFitTheirBuffers) {
+    open();
+    struct Row {
+        int32_t opcode;
+        int32_t index;
+        const char* expected;
+        size_t limit;  // bytes the plug-in may write
+    } rows[] = {
+        {fv::effGetEffectName, 0, "Vantor Multiband Compressor", 32},
+        {fv::effGetVendorString, 0, "BRD", 64},
+        {fv::effGetProductString, 0, "BRD Vantor Multiband Compressor", 64},
+        {fv::effGetParamName, 0, "Threshold L", 32},
+        {fv::effGetParamName, 2, "Solo Low-mid", 32},
+        {fv::effGetParamLabel, 0, "dB", 8},
+        {fv::effGetParamLabel, 1, "Hz", 8},
+        {fv::effGetParamLabel, 2, "", 8},
+        {fv::effGetParamDisplay, 0, "-3.00", 8},
+        {fv::effGetParamDisplay, 1, "4260.00", 8},
+        {fv::effGetParamDisplay, 2, "no", 8},
+        {fv::effGetProgramName, 0, "Default", 24},
+        {fv::effGetProgramNameIndexed, 1, "Soft Master", 24},
+        {fv::effGetProgramNameIndexed, 2, "Low-End Control", 24},
+    };
+    for (const Row& row : rows) {
+        bool untouched = false;
+        EXPECT_EQ(text(row.opcode, row.index, row.limit, &untouched), row.expected)
+            << "opcode " << row.opcode << " index " << row.index;
+        EXPECT_TRUE(untouched) << "opcode " << row.opcode << " wrote past " << row.limit << " bytes";
+    }
+}
+
+TEST_F(Vst2Adapter, DisplayTextIsCutToEightBytes) {
+    open();
+    effect->setParameter(effect, 1, 1.0f);  // 20000 Hz reads 20000.00 in full
+    bool untouched = false;
+    EXPECT_EQ(text(fv::effGetParamDisplay, 1, 8, &untouched), "20000.0");
+    EXPECT_TRUE(untouched);
+}
+
+TEST_F(Vst2Adapter, RequestsForMissingParametersOrProgramsWriteNothing) {
+    open();
+    for (int32_t opcode : {fv::effGetParamName, fv::effGetParamLabel, fv::effGetParamDisplay,
+                           fv::effGetProgramNameIndexed}) {
+        for (int32_t index : {-1, 3, 99}) {
+            bool untouched = false;
+            text(opcode, index, 0, &untouched);
+            EXPECT_TRUE(untouched) << "opcode " << opcode << " index " << index;
+        }
+    }
+    EXPECT_EQ(dispatch(fv::effGetProgramNameIndexed, 3, 0, std::array<char, 64>{}.data()), 0);
+    EXPECT_EQ(dispatch(fv::effCanBeAutomated, 3), 0);
+    EXPECT_EQ(effect->getParameter(effect, 3), 0.0f);
+    effect->setParameter(effect, -1, 0.5f);  // ignored, no crash
+}
+
+TEST_F(Vst2Adapter, ParametersAreNormalizedSinglePrecision) {
+    open();
+    EXPECT_EQ(effect->getParameter(effect, 0), static_cast<float>(33.0 / 36.0));
+    EXPECT_EQ(effect->getParameter(effect, 2), 0.0f);
+    effect->setParameter(effect, 0, 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.25f);
+    EXPECT_EQ(text(fv::effGetParamDisplay, 0, 8), "-27.00");
+    effect->setParameter(effect, 2, 0.5f);
+    EXPECT_EQ(effect->getParameter(effect, 2), 1.0f);
+    EXPECT_EQ(dispatch(fv::effCanBeAutomated, 0), 1);
+    // A host change is not reported back to the host.
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(Vst2Adapter, TextIsParsedByTheParameter) {
+    open();
+    struct Row {
+        int32_t index;
+        const char* text;
+        intptr_t accepted;
+        float after;
+    } rows[] = {
+        {0, "-12.5", 1, static_cast<float>(23.5 / 36.0)},
+        {0, "  -9 dB", 1, static_cast<float>(27.0 / 36.0)},
+        {0, "loud", 0, static_cast<float>(27.0 / 36.0)},  // refused: unchanged
+        {2, "yes", 1, 1.0f},
+        {2, "Yes", 0, 1.0f},
+        {2, "no", 1, 0.0f},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(dispatch(fv::effString2Parameter, row.index, 0, const_cast<char*>(row.text)), row.accepted)
+            << row.text;
+        EXPECT_EQ(effect->getParameter(effect, row.index), row.after) << row.text;
+    }
+    EXPECT_EQ(dispatch(fv::effString2Parameter, 0, 0, nullptr), 0);
+    EXPECT_EQ(dispatch(fv::effString2Parameter, 7, 0, const_cast<char*>("1")), 0);
+}
+
+TEST_F(Vst2Adapter, ProgramsAreThePresets) {
+    open();
+    effect->setParameter(effect, 0, 0.75f);  // an edit of "Default"
+    dispatch(fv::effSetProgram, 0, 1);
+    EXPECT_EQ(dispatch(fv::effGetProgram), 1);
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.25f);
+    EXPECT_EQ(text(fv::effGetProgramName, 0, 24), "Soft Master");
+    // Out of range: nothing changes.
+    for (intptr_t bad : {intptr_t{-1}, intptr_t{3}, intptr_t{1000}}) {
+        dispatch(fv::effSetProgram, 0, bad);
+        EXPECT_EQ(dispatch(fv::effGetProgram), 1) << bad;
+        EXPECT_EQ(effect->getParameter(effect, 0), 0.25f) << bad;
+    }
+    // Back to "Default": the edit was kept in it.
+    dispatch(fv::effSetProgram, 0, 0);
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.75f);
+}
+
+TEST_F(Vst2Adapter, RenamingTheCurrentProgram) {
+    open();
+    dispatch(fv::effSetProgram, 0, 2);
+    dispatch(fv::effSetProgramName, 0, 0, const_cast<char*>("Kick"));
+    EXPECT_EQ(text(fv::effGetProgramName, 0, 24), "Kick");
+    EXPECT_EQ(text(fv::effGetProgramNameIndexed, 2, 24), "Kick");
+    EXPECT_EQ(text(fv::effGetProgramNameIndexed, 0, 24), "Default");
+    // A name longer than the interface allows is cut to 24 characters; reading it back gives
+    // 23 and the terminator.
+    dispatch(fv::effSetProgramName, 0, 0, const_cast<char*>("A very long program name indeed"));
+    EXPECT_EQ(client().presetBank().presetAt(2).name, "A very long program name");
+    bool untouched = false;
+    EXPECT_EQ(text(fv::effGetProgramName, 0, 24, &untouched), "A very long program nam");
+    EXPECT_TRUE(untouched);
+}
+
+TEST_F(Vst2Adapter, ResetIsDeferredToTheNextProcessingCall) {
+    open();
+    std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+    dispatch(fv::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(fv::effSetBlockSize, 0, 512);
+    dispatch(fv::effMainsChanged, 0, 1);
+    EXPECT_EQ(client().resets, 0);
+    process(l, r, ol, orr, 64);
+    EXPECT_EQ(client().resets, 1);
+    EXPECT_EQ(client().lastResetRate, 48000.0);
+    EXPECT_EQ(client().lastResetMaxFrames, 256);
+    process(l, r, ol, orr, 64);
+    EXPECT_EQ(client().resets, 1);
+
+    struct Row {
+        int32_t opcode;
+        intptr_t value;
+        float opt;
+        int resetsAfter;
+    } rows[] = {
+        {fv::effMainsChanged, 0, 0.0f, 1},  // suspend: nothing to redo
+        {fv::effMainsChanged, 1, 0.0f, 2},  // resume
+        {fv::effSetBlockSize, 100, 0.0f, 3},
+        {fv::effSetSampleRate, 0, 96000.0f, 4},
+    };
+    for (const Row& row : rows) {
+        dispatch(row.opcode, 0, row.value, nullptr, row.opt);
+        process(l, r, ol, orr, 64);
+        EXPECT_EQ(client().resets, row.resetsAfter) << "opcode " << row.opcode;
+    }
+    EXPECT_EQ(client().lastResetRate, 96000.0);
+    EXPECT_EQ(client().lastResetMaxFrames, 100);
+}
+
+TEST_F(Vst2Adapter, AnyHostBlockSizeGivesTheSameOutput) {
+    open();
+    const int frames = 1500;
+    std::vector<float> l = testSignal(frames, 0.0f), r = testSignal(frames, 1.0f);
+    std::vector<float> refL(frames), refR(frames);
+    process(l, r, refL, refR, 1);
+    for (int block : {7, 256, 257, 333, 1024, 1500}) {
+        close();
+        open();
+        std::vector<float> outL(frames), outR(frames);
+        process(l, r, outL, outR, block);
+        EXPECT_EQ(outL, refL) << "block " << block;
+        EXPECT_EQ(outR, refR) << "block " << block;
+        EXPECT_LE(client().largestSlice, 256) << "block " << block;
+    }
+}
+
+TEST_F(Vst2Adapter, ProcessingInPlace) {
+    open();
+    const int frames = 600;
+    std::vector<float> l = testSignal(frames, 0.0f), r = testSignal(frames, 2.0f);
+    std::vector<float> outL(frames), outR(frames);
+    process(l, r, outL, outR, 300);
+    close();
+    open();
+    process(l, r, l, r, 300);
+    EXPECT_EQ(l, outL);
+    EXPECT_EQ(r, outR);
+}
+
+TEST_F(Vst2Adapter, AccumulatingProcessAddsToTheOutputs) {
+    open();
+    const int frames = 700;  // more than one of the adapter's own chunks
+    std::vector<float> l = testSignal(frames, 0.0f), r = testSignal(frames, 1.0f);
+    std::vector<float> refL(frames), refR(frames);
+    process(l, r, refL, refR, frames);
+    close();
+    open();
+    std::vector<float> outL(frames, 1.0f), outR(frames, -1.0f);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {outL.data(), outR.data()};
+    effect->process(effect, in, out, frames);
+    for (int i = 0; i < frames; ++i) {
+        ASSERT_EQ(outL[i], 1.0f + refL[i]) << i;
+        ASSERT_EQ(outR[i], -1.0f + refR[i]) << i;
+    }
+}
+
+TEST_F(Vst2Adapter, SpeakerArrangementChoosesTheLayout) {
+    open();
+    auto arrangement = [](int32_t channels) {
+        fv::VstSpeakerArrangement a{};
+        a.type = channels == 1 ? fv::kSpeakerArrMono : fv::kSpeakerArrStereo;
+        a.numChannels = channels;
+        return a;
+    };
+    struct Row {
+        int32_t in, out;
+        intptr_t accepted;
+    } rows[] = {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}, {2, 2, 1}, {0, 2, 0}, {2, 0, 0}, {3, 3, 0}, {2, 6, 0}};
+    for (const Row& row : rows) {
+        fv::VstSpeakerArrangement in = arrangement(2), out = arrangement(2);
+        ASSERT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+        in = arrangement(row.in);
+        out = arrangement(row.out);
+        EXPECT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), row.accepted)
+            << row.in << " in " << row.out << " out";
+        fv::VstSpeakerArrangement* gotIn = nullptr;
+        fv::VstSpeakerArrangement* gotOut = nullptr;
+        ASSERT_EQ(dispatch(fv::effGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&gotIn), &gotOut), 1);
+        const int32_t wantIn = row.accepted ? row.in : 2, wantOut = row.accepted ? row.out : 2;
+        EXPECT_EQ(gotIn->numChannels, wantIn);
+        EXPECT_EQ(gotOut->numChannels, wantOut);
+        EXPECT_EQ(gotIn->type, wantIn == 1 ? fv::kSpeakerArrMono : fv::kSpeakerArrStereo);
+
+        // Processing follows the chosen layout; a pin outside it is silent.
+        std::vector<float> l(32, 0.5f), r(32, 0.5f), ol(32, 9.0f), orr(32, 9.0f);
+        process(l, r, ol, orr, 32);
+        EXPECT_EQ(client().lastInputCount, wantIn);
+        EXPECT_EQ(client().lastOutputCount, wantOut);
+        if (wantOut == 1) {
+            EXPECT_THAT(orr, ::testing::Each(0.0f));
+        }
+    }
+    EXPECT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, 0, nullptr), 0);
+}
+
+TEST_F(Vst2Adapter, PinPropertiesFollowTheLayout) {
+    open();
+    fv::VstPinProperties pin{};
+    EXPECT_EQ(dispatch(fv::effGetInputProperties, 0, 0, &pin), 1);
+    EXPECT_EQ(pin.flags & (fv::kVstPinIsActive | fv::kVstPinIsStereo), fv::kVstPinIsActive | fv::kVstPinIsStereo);
+    EXPECT_EQ(pin.arrangementType, fv::kSpeakerArrStereo);
+    EXPECT_STREQ(pin.label, "Input 1");
+    EXPECT_EQ(dispatch(fv::effGetOutputProperties, 1, 0, &pin), 1);
+    EXPECT_STREQ(pin.label, "Output 2");
+    EXPECT_EQ(dispatch(fv::effGetInputProperties, 2, 0, &pin), 0);
+    EXPECT_EQ(dispatch(fv::effGetOutputProperties, -1, 0, &pin), 0);
+
+    fv::VstSpeakerArrangement in{}, out{};
+    in.numChannels = 1;
+    out.numChannels = 1;
+    ASSERT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+    EXPECT_EQ(dispatch(fv::effGetInputProperties, 0, 0, &pin), 1);
+    EXPECT_EQ(pin.flags & (fv::kVstPinIsActive | fv::kVstPinIsStereo), fv::kVstPinIsActive);
+    EXPECT_EQ(pin.arrangementType, fv::kSpeakerArrMono);
+    EXPECT_EQ(dispatch(fv::effGetInputProperties, 1, 0, &pin), 1);
+    EXPECT_EQ(pin.flags & fv::kVstPinIsActive, 0);
+}
+
+TEST_F(Vst2Adapter, CanDoAnswers) {
+    open();
+    struct Row {
+        const char* what;
+        intptr_t answer;
+    } rows[] = {
+        {"1in1out", 1},          {"1in2out", 1},          {"2in1out", 1},        {"2in2out", 1},
+        {"2in4out", -1},         {"2in2outX", 0},         {"receiveVstTimeInfo", 1},
+        {"receiveVstEvents", -1}, {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1},
+        {"bypass", -1},          {"offline", -1},         {"plugAsChannelInsert", 1},
+        {"somethingNew", 0},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(dispatch(fv::effCanDo, 0, 0, const_cast<char*>(row.what)), row.answer) << row.what;
+    EXPECT_EQ(dispatch(fv::effCanDo, 0, 0, nullptr), 0);
+}
+
+TEST_F(Vst2Adapter, TransportComesFromTheHost) {
+    open();
+    std::vector<float> l(300, 0.0f), r(300, 0.0f), ol(300), orr(300);
+    process(l, r, ol, orr, 300);  // the host gives no time: the adapter counts itself
+    EXPECT_EQ(client().lastTransport.tempo, 120.0);
+    EXPECT_EQ(client().lastTransport.timeInSamples, 256);  // second slice of the first block
+    EXPECT_FALSE(client().lastTransport.hostIsPlaying);
+
+    host.giveTime = true;
+    host.time.samplePos = 48000.0;
+    host.time.tempo = 0.0;
+    host.time.flags = fv::kVstTempoValid | fv::kVstTransportPlaying;
+    process(l, r, ol, orr, 100);
+    EXPECT_EQ(client().lastTransport.tempo, 120.0);  // no tempo above 0
+    EXPECT_EQ(client().lastTransport.timeInSamples, 48000);
+    EXPECT_TRUE(client().lastTransport.hostIsPlaying);
+
+    host.time.tempo = 140.0;
+    host.time.flags = 0;  // tempo not valid
+    process(l, r, ol, orr, 100);
+    EXPECT_EQ(client().lastTransport.tempo, 120.0);
+    EXPECT_FALSE(client().lastTransport.hostIsPlaying);
+    host.time.flags = fv::kVstTempoValid;
+    process(l, r, ol, orr, 100);
+    EXPECT_EQ(client().lastTransport.tempo, 140.0);
+}
+
+TEST_F(Vst2Adapter, EditsAreReportedToTheHost) {
+    open();
+    client::Parameter& p = *client().parameterAt(1);
+    p.beginEdit();
+    static_cast<client::FloatParameter&>(p).applyFromEditor(20000.0);
+    p.endEdit();
+    ASSERT_EQ(host.calls.size(), 3u);
+    EXPECT_EQ(host.calls[0].opcode, fv::audioMasterBeginEdit);
+    EXPECT_EQ(host.calls[0].index, 1);
+    EXPECT_EQ(host.calls[1].opcode, fv::audioMasterAutomate);
+    EXPECT_EQ(host.calls[1].index, 1);
+    EXPECT_EQ(host.calls[1].opt, 1.0f);
+    EXPECT_EQ(host.calls[2].opcode, fv::audioMasterEndEdit);
+    EXPECT_EQ(host.calls[2].index, 1);
+    EXPECT_EQ(host.lastEffect, effect);
+}
+
+#if defined(VST2TEST_HAS_MXCSR)
+// The status flags (the low six bits) are sticky and not part of the setting.
+constexpr uint32_t kMxcsrControl = ~0x3Fu;
+
+TEST_F(Vst2Adapter, FloatingPointGuardAroundHostCallsAndCallbacks) {
+    const uint32_t saved = _mm_getcsr();
+    _mm_setcsr(0x1F80);
+    open();
+    EXPECT_EQ(_mm_getcsr() & kMxcsrControl, 0x1F80u);  // restored after the entry
+
+    std::vector<float> l(16, 0.0f), r(16, 0.0f), ol(16), orr(16);
+    process(l, r, ol, orr, 16);
+    EXPECT_EQ(client().mxcsrInProcess & kMxcsrControl, 0x9FFFu & kMxcsrControl);
+    EXPECT_EQ(_mm_getcsr() & kMxcsrControl, 0x1F80u);
+
+    client::Parameter& p = *client().parameterAt(0);
+    p.beginEdit();  // outside any host call: the adapter guards its call into the host
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].mxcsr & kMxcsrControl, 0x9FFFu & kMxcsrControl);
+    EXPECT_EQ(_mm_getcsr() & kMxcsrControl, 0x1F80u);
+    p.endEdit();
+
+    effect->setParameter(effect, 0, 0.5f);
+    effect->getParameter(effect, 0);
+    dispatch(fv::effGetProgram);
+    EXPECT_EQ(_mm_getcsr() & kMxcsrControl, 0x1F80u);
+    close();
+    EXPECT_EQ(_mm_getcsr() & kMxcsrControl, 0x1F80u);
+    _mm_setcsr(saved);
+}
+#endif
+
+TEST_F(Vst2Adapter, ExceptionsStayInsideThePlugin) {
+    open({.throwInProcess = true, .throwInEditor = true});
+    std::vector<float> l(16, 0.0f), r(16, 0.0f), ol(16), orr(16);
+    process(l, r, ol, orr, 16);
+    float* in[2] = {l.data(), r.data()};
+    float* out[2] = {ol.data(), orr.data()};
+    effect->process(effect, in, out, 16);
+    fv::ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(fv::effEditGetRect, 0, 0, &rect), 0);
+    std::array<char, 4> parent{};
+    EXPECT_EQ(dispatch(fv::effEditOpen, 0, 0, parent.data()), 0);
+}
+
+TEST_F(Vst2Adapter, CallsOnAForeignRecordAreIgnored) {
+    fv::AEffect foreign{};
+    foreign.magic = fv::kEffectMagic;
+    open();
+    foreign.dispatcher = effect->dispatcher;
+    EXPECT_EQ(effect->dispatcher(&foreign, fv::effGetVstVersion, 0, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ(effect->getParameter(&foreign, 0), 0.0f);
+    EXPECT_EQ(fv::clientOf(&foreign), nullptr);
+}
+
+#if defined(_WIN32)
+TEST_F(Vst2Adapter, EditorOpensInTheHostWindow) {
+    open();
+    fv::ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(fv::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 800);
+    EXPECT_EQ(rect->bottom - rect->top, 450);
+    std::array<char, 4> parent{};
+    EXPECT_EQ(dispatch(fv::effEditOpen, 0, 0, parent.data()), 1);
+    EXPECT_EQ(client().createdEditor->lastParent, parent.data());
+    EXPECT_EQ(dispatch(fv::effEditIdle), 0);
+    dispatch(fv::effEditClose);
+    EXPECT_EQ(client().createdEditor->closes, 1);
+    dispatch(fv::effEditClose);  // closing twice closes once
+    EXPECT_EQ(client().createdEditor->closes, 1);
+    EXPECT_EQ(dispatch(fv::effEditOpen, 0, 0, nullptr), 0);
+}
+#else
+TEST_F(Vst2Adapter, NoEditorWithoutAWindowBackEnd) {
+    open();
+    EXPECT_FALSE(effect->flags & fv::effFlagsHasEditor);
+    fv::ERect* rect = nullptr;
+    EXPECT_EQ(dispatch(fv::effEditGetRect, 0, 0, &rect), 0);
+    EXPECT_EQ(rect, nullptr);
+    std::array<char, 4> parent{};
+    EXPECT_EQ(dispatch(fv::effEditOpen, 0, 0, parent.data()), 0);
+}
+#endif
+
+TEST_F(Vst2Adapter, ManyInstancesComeAndGo) {
+    std::vector<fv::AEffect*> effects;
+    for (int i = 0; i < 20; ++i) effects.push_back(fv::createEffect(&recordingHost, &makeTestClient));
+    for (size_t i = 0; i < effects.size(); ++i) {
+        ASSERT_NE(effects[i], nullptr);
+        effects[i]->setParameter(effects[i], 0, static_cast<float>(i) / 20.0f);
+    }
+    for (size_t i = 0; i < effects.size(); ++i)
+        EXPECT_EQ(effects[i]->getParameter(effects[i], 0), static_cast<float>(i) / 20.0f);
+    for (fv::AEffect* e : effects) e->dispatcher(e, fv::effClose, 0, 0, nullptr, 0.0f);
+}
+
+}  // namespace
