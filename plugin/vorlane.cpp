@@ -1,0 +1,281 @@
+#include "plugin/vorlane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "plugin/band_levels.h"
+#include "plugin/editor_link.h"
+#include "plugin/vorlane_description.h"
+
+namespace plugin {
+
+namespace {
+
+constexpr int kChannels = 2;
+
+// 10^(dB/20) with the dB value in single precision and the power in double.
+float decibelsToFactor(double db)
+{
+    const float q = static_cast<float>(db);
+    return static_cast<float>(std::pow(10.0, static_cast<double>(q / 20.0f)));
+}
+
+template <typename T>
+void appendNew(std::vector<std::unique_ptr<T>>& list)
+{
+    list.push_back(std::make_unique<T>());
+}
+
+} // namespace
+
+Vorlane::Vorlane() : crossoverLimit_(std::numeric_limits<float>::infinity())
+{
+    initializeClient();
+
+    for (int band = 0; band < kBandCount; ++band) {
+        const auto floatAt = [&](int32_t index) {
+            return &dynamic_cast<const client::FloatParameter&>(*parameterAt(index));
+        };
+        bandParameters_[static_cast<size_t>(band)] = {
+            floatAt(bandThreshold(band)), floatAt(bandAttack(band)), floatAt(bandRelease(band)),
+            floatAt(bandRatio(band)), floatAt(bandGain(band)),
+            &dynamic_cast<const client::BoolParameter&>(*parameterAt(bandSolo(band)))};
+    }
+    for (int i = 0; i < 3; ++i)
+        crossoverParameters_[static_cast<size_t>(i)] =
+            &dynamic_cast<const client::FloatParameter&>(*parameterAt(kF1 + i));
+    autoGainParameter_ = &dynamic_cast<const client::BoolParameter&>(*parameterAt(kAutoGain));
+    outputGainParameter_ = &dynamic_cast<const client::FloatParameter&>(*parameterAt(kOutputGain));
+
+    for (int band = 0; band < kBandCount; ++band) {
+        appendNew(inputMeters);
+        appendNew(outputMeters);
+    }
+    for (int channel = 0; channel < kChannels; ++channel) {
+        appendNew(lowpass1);
+        appendNew(highpass1);
+        appendNew(allpass1);
+        appendNew(allpass2);
+        appendNew(allpass3);
+        appendNew(lowpass2);
+        appendNew(highpass2);
+        appendNew(lowpass3);
+        appendNew(highpass3);
+        appendNew(compressor1);
+        appendNew(compressor2);
+        appendNew(compressor3);
+        appendNew(compressor4);
+    }
+    for (int band = 0; band < kBandCount; ++band)
+        compressorOf(band, 0).linkStereo(compressorOf(band, 1));
+}
+
+Vorlane::~Vorlane()
+{
+    // Channel by channel in construction order, then the meters, then the lists (the client
+    // base then releases the editor, the preset bank and the parameters).
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto c = static_cast<size_t>(channel);
+        lowpass1[c].reset();
+        highpass1[c].reset();
+        allpass1[c].reset();
+        allpass2[c].reset();
+        allpass3[c].reset();
+        lowpass2[c].reset();
+        highpass2[c].reset();
+        lowpass3[c].reset();
+        highpass3[c].reset();
+        compressor1[c].reset();
+        compressor2[c].reset();
+        compressor3[c].reset();
+        compressor4[c].reset();
+    }
+    for (auto* meters : {&inputMeters, &outputMeters})
+        for (auto& meter : *meters)
+            meter.reset();
+}
+
+framework::PluginIdentity Vorlane::makePluginIdentity() { return vorlanePluginIdentity(); }
+framework::ChannelLayoutList Vorlane::makeChannelLayouts() { return vorlaneChannelLayouts(); }
+framework::ParameterList Vorlane::makeParameterList() { return vorlaneParameterList(); }
+client::PresetList Vorlane::makePresetList() { return vorlanePresetList(*this); }
+
+framework::IGraphics* Vorlane::createEditor() { return makeEditor(*this); }
+
+VantrisCompressor& Vorlane::compressorOf(int band, int channel)
+{
+    Owned<VantrisCompressor>* const lists[] = {&compressor1, &compressor2, &compressor3, &compressor4};
+    return *(*lists[band])[static_cast<size_t>(channel)];
+}
+
+const VantrisCompressor& Vorlane::compressor(int band, int channel) const
+{
+    return const_cast<Vorlane*>(this)->compressorOf(band, channel);
+}
+
+const dsp::Allpass<float>& Vorlane::allpassOf(int which, int channel) const
+{
+    const Owned<AP>* const lists[] = {&allpass1, &allpass2, &allpass3};
+    return *(*lists[which])[static_cast<size_t>(channel)];
+}
+
+void Vorlane::resetProcessing(double sampleRate, int32_t, int32_t, int32_t)
+{
+    const float rate = static_cast<float>(sampleRate);
+    crossoverLimit_ = kCrossoverLimitOfRate * rate;
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto c = static_cast<size_t>(channel);
+        lowpass1[c]->setSampleRate(rate);
+        highpass1[c]->setSampleRate(rate);
+        lowpass2[c]->setSampleRate(rate);
+        highpass2[c]->setSampleRate(rate);
+        lowpass3[c]->setSampleRate(rate);
+        highpass3[c]->setSampleRate(rate);
+        allpass1[c]->setSampleRate(rate);
+        allpass2[c]->setSampleRate(rate);
+        allpass3[c]->setSampleRate(rate);
+        for (int band = 0; band < kBandCount; ++band) {
+            // Placeholders: the next processing call brings the parameter values.
+            const float release = band == 3 ? 200.0f : 10.0f;
+            compressorOf(band, channel).initialize(rate, 10.0f, release, -20.0f, 10.0f, 0.0f);
+        }
+    }
+    for (int band = 0; band < kBandCount; ++band) {
+        const auto b = static_cast<size_t>(band);
+        inputMeters[b]->setSampleRate(rate);
+        inputMeters[b]->setAttackRelease(0.0f, 500.0f);
+        outputMeters[b]->setSampleRate(rate);
+        outputMeters[b]->setAttackRelease(0.0f, 500.0f);
+    }
+}
+
+void Vorlane::applyParameters()
+{
+    struct BandValues {
+        float threshold, attack, release, ratio, makeup;
+    };
+    std::array<BandValues, 4> bands;
+    for (size_t b = 0; b < 4; ++b) {
+        const BandParameters& p = bandParameters_[b];
+        bands[b] = {static_cast<float>(p.threshold->unlockedValue()),
+                    static_cast<float>(p.attack->unlockedValue()),
+                    static_cast<float>(p.release->unlockedValue()),
+                    static_cast<float>(p.ratio->unlockedValue()),
+                    decibelsToFactor(p.gain->unlockedValue())};
+    }
+    const float f1 = safeCrossover(static_cast<float>(crossoverParameters_[0]->unlockedValue()));
+    const float f2 = safeCrossover(static_cast<float>(crossoverParameters_[1]->unlockedValue()));
+    const float f3 = safeCrossover(static_cast<float>(crossoverParameters_[2]->unlockedValue()));
+    const bool autoGain = autoGainParameter_->unlockedValue();
+
+    for (int channel = 0; channel < kChannels; ++channel) {
+        const auto c = static_cast<size_t>(channel);
+        lowpass1[c]->setFrequency(f1);
+        highpass1[c]->setFrequency(f1);
+        lowpass2[c]->setFrequency(f2);
+        highpass2[c]->setFrequency(f2);
+        allpass1[c]->setFrequency(f2);
+        lowpass3[c]->setFrequency(f3);
+        highpass3[c]->setFrequency(f3);
+        allpass2[c]->setFrequency(f3);
+        allpass3[c]->setFrequency(f3);
+        for (int band = 0; band < kBandCount; ++band) {
+            const BandValues& v = bands[static_cast<size_t>(band)];
+            compressorOf(band, channel).setParameters(v.attack, v.release, v.threshold, v.ratio, v.makeup);
+        }
+        for (int band = 0; band < kBandCount; ++band)
+            compressorOf(band, channel).setAutoGain(autoGain);
+    }
+}
+
+void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float* const> outputs,
+                           int32_t frames, const framework::TransportInfo&)
+{
+    const int n = static_cast<int>(std::min<size_t>({inputs.size(), outputs.size(), 2}));
+    std::array<bool, 4> solo;
+    for (size_t b = 0; b < 4; ++b)
+        solo[b] = bandParameters_[b].solo->unlockedValue();
+    const bool anySolo = solo[0] || solo[1] || solo[2] || solo[3];
+    const float g = decibelsToFactor(outputGainParameter_->unlockedValue());
+
+    applyParameters();
+
+    const float divisor = static_cast<float>(n);
+    for (int32_t i = 0; i < frames; ++i) {
+        float inSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float outSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int j = 0; j < n; ++j) {
+            const auto c = static_cast<size_t>(j);
+            const float x = inputs[c][i];
+
+            float t = lowpass1[c]->processSample(x);
+            t = allpass1[c]->processSample(t);
+            const float b1 = allpass2[c]->processSample(t);
+            const float h = highpass1[c]->processSample(x);
+            t = lowpass2[c]->processSample(h);
+            const float b2 = -allpass3[c]->processSample(t);
+            const float h2 = highpass2[c]->processSample(h);
+            const float b3 = lowpass3[c]->processSample(h2);
+            const float b4 = -highpass3[c]->processSample(h2);
+
+            inSum[0] = b1 + inSum[0];
+            inSum[1] = b2 + inSum[1];
+            inSum[2] = b3 + inSum[2];
+            inSum[3] = b4 + inSum[3];
+
+            const float y1 = compressor1[c]->processSample(b1);
+            const float y2 = compressor2[c]->processSample(b2);
+            const float y3 = compressor3[c]->processSample(b3);
+            const float y4 = compressor4[c]->processSample(b4);
+            outSum[0] = outSum[0] + y1;
+            outSum[1] = outSum[1] + y2;
+            outSum[2] = outSum[2] + y3;
+            outSum[3] = outSum[3] + y4;
+
+            float out;
+            if (anySolo) {
+                out = 0.0f;
+                if (solo[0])
+                    out = out + y1;
+                if (solo[1])
+                    out = out + y2;
+                if (solo[2])
+                    out = out + y3;
+                if (solo[3])
+                    out = out + y4;
+            } else {
+                out = ((y1 + y2) + y3) + y4;
+            }
+            outputs[c][i] = out * g;
+        }
+        for (size_t b = 0; b < 4; ++b)
+            inputMeters[b]->trackSample(inSum[b] / divisor);
+        for (size_t b = 0; b < 4; ++b)
+            outputMeters[b]->trackSample(outSum[b] / divisor);
+    }
+
+    for (size_t c = static_cast<size_t>(n); c < outputs.size(); ++c)
+        if (outputs[c] != nullptr)
+            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+
+    handOffLevels();
+}
+
+void Vorlane::handOffLevels()
+{
+    if (!tryTakeEditorFlag())
+        return;
+    if (IBandLevelSink* sink = bandLevelSinkOf(existingEditor())) {
+        BandLevels levels;
+        for (size_t b = 0; b < 4; ++b)
+            levels.level[b] = inputMeters[b]->currentEnvelope();
+        sink->setInputLevels(levels);
+        for (size_t b = 0; b < 4; ++b)
+            levels.level[b] = outputMeters[b]->currentEnvelope();
+        sink->setOutputLevels(levels);
+    }
+    giveBackEditorFlag();
+}
+
+} // namespace plugin
