@@ -50,7 +50,7 @@ private:
     void refresh();
 
     client::FloatParameter& parameter_;
-    framework::Font& font_;
+    framework::Font* font_;
     framework::RGBA textColor_;
     int32_t textSize_;
     int32_t decimals_;

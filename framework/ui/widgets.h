@@ -56,7 +56,8 @@ protected:
     float sensitivity_;
     bool dragging_ = false;
     bool resetOnDragStart_ = false;
-    double dragNormalized_ = 0.0;
+    double dragStart_ = 0.0;   // normalized value where the drag (or its last reset) began
+    int64_t dragTenths_ = 0;   // vertical movement since then, in tenths of a pixel, upward positive
 };
 
 // A knob: takes a click only inside the circle inscribed in its rectangle.
