@@ -1,0 +1,39 @@
+// The module's exported entry points. Nothing runs when the module is loaded: the factory is a
+// constant object and the plug-in's description is built on the first factory query.
+#include "framework/vst3/effect.h"
+#include "framework/vst3/factory.h"
+#include "framework/vst3/fpu_scope.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#define VST3_EXPORT
+#else
+#define VST3_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" {
+
+VST3_EXPORT framework::vst3::abi::IPluginFactory* VST3_API GetPluginFactory() {
+  framework::vst3::FpuScope guard;
+  try {
+    (void)framework::vst3::describeEffect();
+  } catch (...) {
+    return nullptr;
+  }
+  return framework::vst3::moduleFactory();
+}
+
+#if defined(_WIN32)
+// Loading and unloading need no work of ours.
+bool InitDll() { return true; }
+bool ExitDll() { return true; }
+bool bundleEntry(void*) { return true; }
+bool bundleExit() { return true; }
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#else
+VST3_EXPORT bool ModuleEntry(void*) { return true; }
+VST3_EXPORT bool ModuleExit() { return true; }
+#endif
+
+}  // extern "C"
