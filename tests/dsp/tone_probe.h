@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <vector>
 
 namespace testing_support {
 
@@ -13,28 +14,44 @@ struct ToneResponse {
     double phaseDeg;    // output phase minus input phase, in (-180, 180]
 };
 
-// process(x) is called once per sample, in order. settle samples are run before measuring.
-inline ToneResponse measureTone(const std::function<float(float)>& process, double frequency,
-                                double rate, int settle, int measure, double amplitude = 0.5)
+// The tone amplitude*sin(2 pi f n / rate), n = 0, 1, ...
+inline std::vector<float> makeTone(double frequency, double rate, int length, double amplitude = 0.5)
+{
+    std::vector<float> x(static_cast<size_t>(length));
+    const double w = 2.0 * std::numbers::pi * frequency / rate;
+    for (int n = 0; n < length; ++n)
+        x[static_cast<size_t>(n)] = static_cast<float>(amplitude * std::sin(w * n));
+    return x;
+}
+
+// Fits y[n] ~ A sin(wn + phi) over n >= settle for the tone of makeTone; returns A / amplitude.
+inline ToneResponse fitTone(const std::vector<float>& y, double frequency, double rate, int settle,
+                            double amplitude = 0.5)
 {
     const double w = 2.0 * std::numbers::pi * frequency / rate;
     double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
-    for (int n = 0; n < settle + measure; ++n) {
-        const double s = std::sin(w * n), c = std::cos(w * n);
-        const float y = process(static_cast<float>(amplitude * s));
-        if (n < settle)
-            continue;
+    for (size_t n = static_cast<size_t>(settle); n < y.size(); ++n) {
+        const double s = std::sin(w * static_cast<double>(n)), c = std::cos(w * static_cast<double>(n));
         ss += s * s;
         cc += c * c;
         sc += s * c;
-        ys += y * s;
-        yc += y * c;
+        ys += y[n] * s;
+        yc += y[n] * c;
     }
-    // Solve [ss sc; sc cc] [a b]' = [ys yc]': y ~ a*sin + b*cos = A*sin(wn + phi).
     const double det = ss * cc - sc * sc;
     const double a = (ys * cc - yc * sc) / det;
     const double b = (yc * ss - ys * sc) / det;
     return {std::hypot(a, b) / amplitude, std::atan2(b, a) * 180.0 / std::numbers::pi};
+}
+
+// process(x) is called once per sample, in order. settle samples are run before measuring.
+inline ToneResponse measureTone(const std::function<float(float)>& process, double frequency,
+                                double rate, int settle, int measure, double amplitude = 0.5)
+{
+    std::vector<float> y = makeTone(frequency, rate, settle + measure, amplitude);
+    for (float& v : y)
+        v = process(v);
+    return fitTone(y, frequency, rate, settle, amplitude);
 }
 
 inline double toDb(double gain) { return 20.0 * std::log10(gain); }
