@@ -1,0 +1,109 @@
+// Parameters under concurrent use: one thread writes values as the editor and the host do,
+// one reads them as the processing (no lock) and the widgets (under the lock) do, and one
+// saves and restores the state. Run under ThreadSanitizer in CI.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "client/state_containers.h"
+#include "support.h"
+
+namespace {
+
+using namespace testing_support;
+
+class NullHostCommand : public framework::IHostCommand {
+public:
+    void notifyEditStart(int32_t) override { edits.fetch_add(1, std::memory_order_relaxed); }
+    void notifyAutomation(int32_t, float) override { automations.fetch_add(1, std::memory_order_relaxed); }
+    void notifyEditEnd(int32_t) override {}
+    std::atomic<int> edits{0}, automations{0};
+};
+
+class StreamOfBytes : public client::IByteStream {
+public:
+    int32_t write(const void* bytes, int32_t count) override {
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        data.insert(data.end(), p, p + count);
+        return 0;
+    }
+    int32_t read(void* bytes, int32_t count) override {
+        const size_t n = std::min(static_cast<size_t>(count), data.size() - position);
+        std::memcpy(bytes, data.data() + position, n);
+        position += n;
+        return 0;
+    }
+    int32_t tell(int64_t& out) override {
+        out = static_cast<int64_t>(position);
+        return 0;
+    }
+    int32_t seek(int64_t offset, int32_t mode, int64_t& out) override {
+        out = (mode == 2 ? static_cast<int64_t>(data.size()) : mode == 1 ? static_cast<int64_t>(position) : 0) + offset;
+        position = static_cast<size_t>(out);
+        return 0;
+    }
+    std::vector<uint8_t> data;
+    size_t position = 0;
+};
+
+TEST(ParameterStress, WritersReadersAndStateSavesRunTogether) {
+    DescribedClient client;
+    NullHostCommand host;
+    client.setHostCommand(&host);
+    CountingListener listener;
+    for (const auto& p : client.parameters()) p->addListener(listener);
+
+    constexpr int kRounds = 4000;
+    std::atomic<bool> writersDone{false};
+    std::atomic<int> outOfRange{0};
+
+    std::thread writer([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            auto& threshold = client.floatParam(plugin::kThresholdL);
+            threshold.beginEdit();
+            threshold.applyFromEditor(-36.0 + (i % 37));
+            threshold.endEdit();
+            client.boolParam(plugin::kSoloLow).applyFromEditor(i % 2 == 0);
+            client.parameterAt(plugin::kF2)->applyFromHost((i % 100) / 100.0);
+            client.applyHostParameter(plugin::kOutputGain, (i % 10) / 10.0);
+        }
+        writersDone.store(true);
+    });
+
+    std::thread reader([&] {
+        while (!writersDone.load()) {
+            const double t = client.floatParam(plugin::kThresholdL).unlockedValue();
+            const double f = client.floatParam(plugin::kF2).unlockedValue();
+            const double locked = client.floatParam(plugin::kOutputGain).value();
+            (void)client.boolParam(plugin::kSoloLow).unlockedValue();
+            if (t < -36.0 || t > 0.0 || f < 40.0 || f > 20000.001 || locked < -12.0 || locked > 12.0)
+                outOfRange.fetch_add(1);
+            char text[16];
+            client.parameterAt(plugin::kF2)->displayText(text, sizeof text);
+        }
+    });
+
+    std::thread state([&] {
+        std::atomic<bool> bypass{false};
+        while (!writersDone.load()) {
+            StreamOfBytes stream;
+            ASSERT_EQ(client::vst3GetState(client, stream, bypass), 0);
+            ASSERT_EQ(client::vst3SetState(client, stream, bypass), 0);
+            const auto chunk = client.presetBank().writeStateChunk();
+            client.presetBank().restoreStateChunk(chunk.data(), static_cast<size_t>(chunk.size()));
+        }
+    });
+
+    writer.join();
+    reader.join();
+    state.join();
+    EXPECT_EQ(outOfRange.load(), 0);
+    EXPECT_EQ(host.edits.load(), kRounds);
+    EXPECT_GE(host.automations.load(), 2 * kRounds);
+    EXPECT_GE(listener.changes.load(), 4 * kRounds);
+    for (const auto& p : client.parameters()) p->removeListener(listener);
+}
+
+}  // namespace
