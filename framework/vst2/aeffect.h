@@ -14,6 +14,14 @@
 #define VORLANE_VST2_CALL
 #endif
 
+// On 32-bit x86 a host may call with the stack aligned to 4 bytes only: the entry points
+// realign it for the code below them.
+#if defined(__i386__)
+#define VORLANE_VST2_ENTRY __attribute__((force_align_arg_pointer))
+#else
+#define VORLANE_VST2_ENTRY
+#endif
+
 namespace framework::vst2 {
 
 struct AEffect;

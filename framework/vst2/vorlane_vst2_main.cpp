@@ -11,7 +11,7 @@ namespace {
 std::unique_ptr<framework::Client> makeVorlane() { return std::make_unique<plugin::Vorlane>(); }
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) framework::vst2::AEffect* VORLANE_VST2_CALL
+extern "C" __attribute__((visibility("default"))) VORLANE_VST2_ENTRY framework::vst2::AEffect* VORLANE_VST2_CALL
 VSTPluginMain(framework::vst2::HostCallback host) {
     return framework::vst2::createEffect(host, &makeVorlane);
 }

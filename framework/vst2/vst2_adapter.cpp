@@ -53,13 +53,13 @@ public:
     }
     void notifyEditEnd(int32_t index) override { callHost(audioMasterEndEdit, index, 0, nullptr, 0.0f); }
 
-    static intptr_t VORLANE_VST2_CALL dispatcherThunk(AEffect* e, int32_t opcode, int32_t index,
+    VORLANE_VST2_ENTRY static intptr_t VORLANE_VST2_CALL dispatcherThunk(AEffect* e, int32_t opcode, int32_t index,
                                                       intptr_t value, void* ptr, float opt);
-    static void VORLANE_VST2_CALL processThunk(AEffect* e, float** inputs, float** outputs, int32_t frames);
-    static void VORLANE_VST2_CALL processReplacingThunk(AEffect* e, float** inputs, float** outputs,
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processThunk(AEffect* e, float** inputs, float** outputs, int32_t frames);
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processReplacingThunk(AEffect* e, float** inputs, float** outputs,
                                                         int32_t frames);
-    static void VORLANE_VST2_CALL setParameterThunk(AEffect* e, int32_t index, float value);
-    static float VORLANE_VST2_CALL getParameterThunk(AEffect* e, int32_t index);
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL setParameterThunk(AEffect* e, int32_t index, float value);
+    VORLANE_VST2_ENTRY static float VORLANE_VST2_CALL getParameterThunk(AEffect* e, int32_t index);
 
 private:
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
