@@ -135,7 +135,11 @@ void UIBufferedElementRaw::drawRaw(ImageView view, std::span<const IntRect> dirt
             RGBA* dst = view.row(y);
             for (int32_t x = r.left; x < r.right; ++x) {
                 const uint32_t A = a[x];
-                if (A != 0) dst[x] = compositeRounded(c[x], dst[x], A);
+                // A = 255 gives the colour exactly, A = 0 leaves the destination.
+                if (A == 255)
+                    dst[x] = c[x];
+                else if (A != 0)
+                    dst[x] = compositeRounded(c[x], dst[x], A);
             }
         }
     }

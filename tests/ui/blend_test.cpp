@@ -127,3 +127,22 @@ TEST(Png, UndecodableBytesGiveAnEmptyImage) {
     EXPECT_TRUE(framework::decodeImageRgba(junk, sizeof junk).isEmpty());
     EXPECT_TRUE(framework::decodeImageRgba(nullptr, 0).isEmpty());
 }
+
+TEST(BlendImage, RowsAgreeWithThePixelRuleForEveryAlphaAndOddWidths) {
+    // The row loops may work on several pixels at once; every result must be blendPixel's.
+    for (int32_t width : {1, 3, 4, 7, 256}) {
+        framework::OwnedImage source(width, 256), dest(width, 256), expected(width, 256);
+        uint32_t seed = 12345;
+        auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t v = next();
+                source.at(x, y) = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(y)};
+                dest.at(x, y) = RGBA::fromU32(next());
+                expected.at(x, y) = framework::blendPixel(source.at(x, y), dest.at(x, y));
+            }
+        framework::blendImage(dest.view(), source.view(), dest.view().bounds());
+        for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < width; ++x) ASSERT_EQ(dest.at(x, y), expected.at(x, y)) << width << " " << x << "," << y;
+    }
+}
