@@ -39,6 +39,10 @@ public:
         return static_cast<float>(std::pow(10.0, static_cast<double>(difference / 20.0f)));
     }
     float gainReduction() const { return gainReduction_; }
+    // The largest gain reduction since construction or the last reset of this peak (for
+    // offline tools; processing never reads it).
+    float peakGainReduction() const { return 1.0f - lowestGain_; }
+    void resetPeakGainReduction() { lowestGain_ = 1.0f; }
     void setAutoGain(bool on) { autoGain_ = on; }
     // Links both directions; there is no unlinking.
     void linkStereo(VantrisCompressor& partner);
@@ -71,6 +75,7 @@ private:
     float makeupGain_ = 0.0f;
     float gainReduction_ = 0.0f;
     bool autoGain_ = false;
+    float lowestGain_ = 1.0f;
 
     // Derived from ratio and threshold whenever they are stored.
     float slope_ = 0.0f;
@@ -98,6 +103,7 @@ inline float VantrisCompressor::compressSample(float x)
         const float g = over < 0.0f ? over : 0.0f;
         const float gain = static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0));
         gainReduction_ = 1.0f - gain;
+        lowestGain_ = gain < lowestGain_ ? gain : lowestGain_;
         y = x * gain;
     }
     outputDetector_->trackSample(y);

@@ -1,0 +1,139 @@
+// vorlane-render: runs a WAV file (or the built-in demo) through the Vorlane client as a host
+// would and writes the result as a 32-bit float WAV.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render_session.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vorlane-render [INPUT.wav] -o OUTPUT.wav [--preset NAME|NUMBER] [--set \"NAME=VALUE\"]...\n"
+    "                      [--block N] [--state-in FILE] [--state-out FILE]\n"
+    "\n"
+    "  INPUT.wav          mono or stereo WAV (16/24-bit integer or 32-bit float); without it a\n"
+    "                     ten-second demo signal that exercises all four bands is used\n"
+    "  -o OUTPUT.wav      the result, 32-bit float WAV, same rate and channels as the input\n"
+    "  --preset P         factory preset by name (\"Soft Master\") or number (0 to 3)\n"
+    "  --set \"NAME=VALUE\" a parameter by name, the value as its own text (\"Threshold L=-20\",\n"
+    "                     \"Solo Low=yes\"); repeatable, applied in order after --preset\n"
+    "  --block N          host block size in frames (default 512)\n"
+    "  --state-in FILE    raw state chunk loaded before --preset and --set\n"
+    "  --state-out FILE   raw state chunk saved after processing\n";
+
+struct Options {
+    std::optional<std::string> input;
+    std::string output;
+    std::optional<std::string> preset;
+    std::vector<std::string> sets;
+    int block = 512;
+    std::optional<std::string> stateIn;
+    std::optional<std::string> stateOut;
+};
+
+[[noreturn]] void usageError(const std::string& message)
+{
+    std::fprintf(stderr, "vorlane-render: %s\n\n%s", message.c_str(), kUsage);
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    auto value = [&](int& i) -> std::string {
+        if (i + 1 >= argc)
+            usageError(std::string(argv[i]) + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (a == "-o" || a == "--output") {
+            o.output = value(i);
+        } else if (a == "--preset") {
+            o.preset = value(i);
+        } else if (a == "--set") {
+            o.sets.push_back(value(i));
+        } else if (a == "--block") {
+            const std::string v = value(i);
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (end == v.c_str() || *end != '\0' || n < 1 || n > 1 << 20)
+                usageError("--block needs a whole number from 1 to 1048576, got \"" + v + "\"");
+            o.block = static_cast<int>(n);
+        } else if (a == "--state-in") {
+            o.stateIn = value(i);
+        } else if (a == "--state-out") {
+            o.stateOut = value(i);
+        } else if (!a.empty() && a[0] == '-') {
+            usageError("unknown option " + a);
+        } else if (!o.input) {
+            o.input = a;
+        } else {
+            usageError("more than one input file");
+        }
+    }
+    if (o.output.empty())
+        usageError("no output file (-o OUTPUT.wav)");
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+    try {
+        render::RenderSession session;
+        if (options.stateIn)
+            session.loadState(render::readBytes(*options.stateIn));
+        if (options.preset)
+            session.choosePreset(*options.preset);
+        for (const std::string& assignment : options.sets)
+            session.setParameter(assignment);
+
+        const render::Audio input = options.input ? render::readAudioFile(*options.input) : render::makeDemoSignal();
+        if (input.frames() == 0)
+            throw render::RenderError("the input has no audio frames");
+
+        const bool showProgress = isatty(STDERR_FILENO) && input.frames() > 30 * input.sampleRate;
+        int shown = -1;
+        const render::Audio output = session.process(input, options.block, [&](int done, int total) {
+            const int percent = static_cast<int>(100.0 * done / total);
+            if (showProgress && percent != shown) {
+                shown = percent;
+                std::fprintf(stderr, "\rprocessing %3d%%", percent);
+                if (done == total)
+                    std::fputc('\n', stderr);
+            }
+        });
+
+        render::writeFloatWav(options.output, output);
+        if (options.stateOut) {
+            const std::string chunk = session.saveState();
+            render::writeBytesAtomically(*options.stateOut, chunk.data(), chunk.size());
+        }
+
+        const render::RenderSummary s = session.summary(output);
+        const char* bands[] = {"low", "low-mid", "high-mid", "high"};
+        std::printf("%s: %d frames, %d channel%s, %.0f Hz, preset \"%s\"\n", options.output.c_str(),
+                    output.frames(), static_cast<int>(output.channels.size()),
+                    output.channels.size() == 1 ? "" : "s", output.sampleRate,
+                    session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str());
+        for (int b = 0; b < 4; ++b)
+            std::printf("  peak gain reduction %-8s %6.2f dB\n", bands[b], s.peakGainReductionDb[static_cast<size_t>(b)]);
+        std::printf("  output peak              %6.2f dBFS\n", s.outputPeakDb);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "vorlane-render: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,153 @@
+#include "render_session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "client/state_chunk.h"
+#include "framework/core/fp_guard.h"
+
+namespace render {
+
+namespace {
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Exact match first, then ignoring case; -1 when neither.
+template <typename NameAt>
+int findByName(int count, std::string_view wanted, NameAt nameAt)
+{
+    for (int i = 0; i < count; ++i)
+        if (nameAt(i) == wanted)
+            return i;
+    for (int i = 0; i < count; ++i)
+        if (equalIgnoringCase(nameAt(i), wanted))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+RenderSession::RenderSession() : client_(std::make_unique<plugin::Vorlane>()) {}
+RenderSession::~RenderSession() = default;
+
+void RenderSession::loadState(std::string_view bytes)
+{
+    try {
+        client_->presetBank().restoreStateChunk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    } catch (const client::StateChunkError& error) {
+        throw RenderError(std::string("bad state chunk: ") + error.what());
+    }
+}
+
+std::string RenderSession::saveState() const
+{
+    const auto chunk = client_->presetBank().writeStateChunk();
+    return std::string(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(chunk.size()));
+}
+
+void RenderSession::choosePreset(std::string_view nameOrNumber)
+{
+    client::PresetBank& bank = client_->presetBank();
+    const std::string_view wanted = trim(nameOrNumber);
+    int index = -1;
+    if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        const long number = std::stol(std::string(wanted));
+        index = number < bank.presetCount() ? static_cast<int>(number) : -1;
+    } else {
+        index = findByName(bank.presetCount(), wanted, [&](int i) { return std::string_view(bank.presetAt(i).name); });
+    }
+    if (index < 0) {
+        std::string known;
+        for (int i = 0; i < bank.presetCount(); ++i)
+            known += (i ? ", " : "") + std::to_string(i) + " \"" + bank.presetAt(i).name + "\"";
+        throw RenderError("unknown preset \"" + std::string(wanted) + "\" (presets: " + known + ")");
+    }
+    bank.switchToPreset(index);
+}
+
+void RenderSession::setParameter(std::string_view assignment)
+{
+    const size_t equals = assignment.find('=');
+    if (equals == std::string_view::npos)
+        throw RenderError("--set needs NAME=VALUE, got \"" + std::string(assignment) + "\"");
+    const std::string_view name = trim(assignment.substr(0, equals));
+    const std::string_view value = trim(assignment.substr(equals + 1));
+    const int index = findByName(client_->parameterCount(), name,
+                                 [&](int i) { return client_->parameterAt(i)->paramName(); });
+    if (index < 0)
+        throw RenderError("unknown parameter \"" + std::string(name) + "\"");
+    client::Parameter& parameter = *client_->parameterAt(index);
+    double normalized = 0;
+    if (!parameter.parseNormalized(value, normalized) || !std::isfinite(normalized))
+        throw RenderError("cannot read \"" + std::string(value) + "\" as a value of \"" +
+                          std::string(parameter.paramName()) + "\"");
+    parameter.applyFromHost(normalized);
+}
+
+Audio RenderSession::process(const Audio& input, int block, const std::function<void(int, int)>& progress)
+{
+    const int channels = static_cast<int>(input.channels.size());
+    const int frames = input.frames();
+    Audio output;
+    output.sampleRate = input.sampleRate;
+    output.channels.assign(input.channels.size(), std::vector<float>(static_cast<size_t>(frames)));
+
+    client_->hostReset(input.sampleRate, block, channels, channels);
+    std::vector<const float*> in(input.channels.size());
+    std::vector<float*> out(output.channels.size());
+    framework::TransportInfo transport;
+    transport.hostIsPlaying = true;
+    for (int start = 0; start < frames; start += block) {
+        const int count = std::min(block, frames - start);
+        for (size_t c = 0; c < in.size(); ++c) {
+            in[c] = input.channels[c].data() + start;
+            out[c] = output.channels[c].data() + start;
+        }
+        transport.timeInSamples = start;
+        {
+            const framework::FloatingPointGuard guard;
+            client_->hostProcess(in, out, count, transport);
+        }
+        if (progress)
+            progress(start + count, frames);
+    }
+    return output;
+}
+
+RenderSummary RenderSession::summary(const Audio& output) const
+{
+    RenderSummary s;
+    for (int band = 0; band < 4; ++band) {
+        float reduction = 0;
+        for (int channel = 0; channel < static_cast<int>(output.channels.size()) && channel < 2; ++channel)
+            reduction = std::max(reduction, client_->compressor(band, channel).peakGainReduction());
+        s.peakGainReductionDb[static_cast<size_t>(band)] =
+            reduction > 0 ? -20.0 * std::log10(1.0 - static_cast<double>(reduction)) : 0.0;
+    }
+    float peak = 0;
+    for (const auto& channel : output.channels)
+        for (float v : channel)
+            peak = std::max(peak, std::fabs(v));
+    s.outputPeakDb = 20.0 * std::log10(static_cast<double>(peak));
+    return s;
+}
+
+} // namespace render
