@@ -1,16 +1,20 @@
 #include "plugin/editor_link.h"
 
+#include "gui/vorlane_gui.h"
+#include "plugin/vorlane.h"
+
 namespace plugin {
 
-framework::IGraphics* makeEditor(Vorlane&)
+framework::IGraphics* makeEditor(Vorlane& client)
 {
-    return nullptr;
+    return new gui::VorlaneGUI(&client);
 }
 
-// An editor that is itself a level receiver (as the test editors are) receives the levels
-// directly.
 IBandLevelSink* bandLevelSinkOf(framework::IGraphics* editor)
 {
+    if (auto* root = dynamic_cast<gui::VorlaneGUI*>(editor))
+        return root->bandDisplay();
+    // An editor that receives the levels itself (the tests' level editors).
     return dynamic_cast<IBandLevelSink*>(editor);
 }
 

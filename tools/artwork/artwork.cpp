@@ -16,8 +16,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr char kDefaultFont[] = "/usr/share/fonts/truetype/ttf-bitstream-vera/VeraBd.ttf";
 
-// The vendor's web address, shown by the logo picture (the editor opens the same address).
-constexpr char kWebAddress[] = "www.brd-audio.com";
+// The vendor's web address as the logo shows it (the editor opens the identity's home page,
+// https://brd-audio.example/vantor).
+constexpr char kWebAddress[] = "brd-audio.example/vantor";
 
 // Palette: a dark, calm panel with one warm accent (the meters' orange) and the threshold cyan.
 const Colour kPanelTop = hex(0x2c3038);

@@ -203,7 +203,7 @@ float TextFace::inkWidth(std::string_view text, float size, float spacing) const
 float TextFace::capHeight(float size) const
 {
     const float scale = stbtt_ScaleForPixelHeight(&impl_->info, size);
-    int x0, y0, x1, y1;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetCodepointBox(&impl_->info, 'H', &x0, &y0, &x1, &y1);
     return y1 * scale;
 }
