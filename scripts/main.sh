@@ -10,12 +10,14 @@ for preset in native win64 win32; do
   vorlane_build "$preset"
 done
 echo "Builds are in $ROOT/build/native, $ROOT/build/win64 and $ROOT/build/win32."
+"$here/vst3-dist.sh"
 
 echo "== rendering the demo signal through every factory preset"
 demo="$ROOT/out/demo"
 mkdir -p "$demo"
 presets=(default soft-master 4-band-limit low-end-control)
 for number in 0 1 2 3; do
-  "$ROOT/build/native/tools/render/vorlane-render" -o "$demo/demo-$number-${presets[$number]}.wav" --preset "$number"
+  "$ROOT/build/native/tools/render/vorlane-render" -o "$demo/demo-$number-${presets[$number]}.wav" --preset "$number" \
+    --editor-png "$demo/demo-$number-${presets[$number]}.png"
 done
-echo "Demo renders (32-bit float WAV, 48 kHz stereo) are in $demo"
+echo "Demo renders (32-bit float WAV, 48 kHz stereo) and the editor after each (PNG) are in $demo"

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "editor_png.h"
 #include "render_session.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: vorlane-render [INPUT.wav] -o OUTPUT.wav [--preset NAME|NUMBER] [--set \"NAME=VALUE\"]...\n"
-    "                      [--block N] [--state-in FILE] [--state-out FILE]\n"
+    "                      [--block N] [--state-in FILE] [--state-out FILE] [--editor-png FILE]\n"
     "\n"
     "  INPUT.wav          mono or stereo WAV (16/24-bit integer or 32-bit float); without it a\n"
     "                     ten-second demo signal that exercises all four bands is used\n"
@@ -25,7 +26,9 @@ constexpr const char* kUsage =
     "                     \"Solo Low=yes\"); repeatable, applied in order after --preset\n"
     "  --block N          host block size in frames (default 512)\n"
     "  --state-in FILE    raw state chunk loaded before --preset and --set\n"
-    "  --state-out FILE   raw state chunk saved after processing\n";
+    "  --state-out FILE   raw state chunk saved after processing\n"
+    "  --editor-png FILE  the editor after processing, with the levels of the end of the signal,\n"
+    "                     as an 800 x 450 PNG picture\n";
 
 struct Options {
     std::optional<std::string> input;
@@ -35,6 +38,7 @@ struct Options {
     int block = 512;
     std::optional<std::string> stateIn;
     std::optional<std::string> stateOut;
+    std::optional<std::string> editorPng;
 };
 
 [[noreturn]] void usageError(const std::string& message)
@@ -73,6 +77,8 @@ Options parse(int argc, char** argv)
             o.stateIn = value(i);
         } else if (a == "--state-out") {
             o.stateOut = value(i);
+        } else if (a == "--editor-png") {
+            o.editorPng = value(i);
         } else if (!a.empty() && a[0] == '-') {
             usageError("unknown option " + a);
         } else if (!o.input) {
@@ -104,6 +110,8 @@ int main(int argc, char** argv)
         if (input.frames() == 0)
             throw render::RenderError("the input has no audio frames");
 
+        if (options.editorPng)
+            render::openEditorForPicture(session.client());
         const bool showProgress = isatty(STDERR_FILENO) && input.frames() > 30 * input.sampleRate;
         int shown = -1;
         const render::Audio output = session.process(input, options.block, [&](int done, int total) {
@@ -121,6 +129,8 @@ int main(int argc, char** argv)
             const std::string chunk = session.saveState();
             render::writeBytesAtomically(*options.stateOut, chunk.data(), chunk.size());
         }
+        if (options.editorPng)
+            render::writeEditorPicture(session.client(), *options.editorPng);
 
         const render::RenderSummary s = session.summary(output);
         const char* bands[] = {"low", "low-mid", "high-mid", "high"};

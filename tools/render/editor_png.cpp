@@ -1,0 +1,36 @@
+#include "editor_png.h"
+
+#include "framework/ui/graphics.h"
+#include "framework/ui/image.h"
+#include "framework/ui/window_backend.h"
+#include "audio_file.h"
+#include "render_session.h"
+
+namespace render {
+
+void openEditorForPicture(plugin::Vorlane& client)
+{
+    if (client.editor() == nullptr)
+        throw RenderError("the plug-in has no editor");
+}
+
+void writeEditorPicture(plugin::Vorlane& client, const std::string& path)
+{
+    auto* editor = dynamic_cast<framework::GUIGraphics*>(client.editor());
+    if (editor == nullptr)
+        throw RenderError("the plug-in has no editor");
+    framework::HeadlessWindow window(*editor);
+    editor->invalidateAll();
+    const framework::ConstImageView shown = window.render();
+
+    // A window shows the picture's colours only; its alpha channel is not part of what is seen.
+    framework::OwnedImage picture(shown.width, shown.height);
+    framework::copyImage(picture.view(), shown, shown.bounds());
+    for (int32_t y = 0; y < picture.height(); ++y)
+        for (int32_t x = 0; x < picture.width(); ++x)
+            picture.at(x, y).a = 255;
+    if (!framework::writePng(path.c_str(), picture.view()))
+        throw RenderError("cannot write " + path);
+}
+
+} // namespace render
