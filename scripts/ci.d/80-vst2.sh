@@ -1,0 +1,120 @@
+# The VST 2.4 builds.
+#  x64:  exports and imports, then wintest-vst2 under Wine with a virtual display (identity,
+#        parameters and texts, programs, processing, editor, many instances), and its output
+#        compared with the native render tool's on the same input.
+#  x86:  exports (VSTPluginMain and main, undecorated), imports, caller-pops returns of the
+#        entry points, and the 32-bit calling-convention check under qemu-i386-static.
+#  Linux test module: qtractor's and MusE's plug-in scanners must see it as it is.
+source "$(dirname "$0")/../lib.sh"
+
+fail() { echo "vst2: $*" >&2; exit 1; }
+
+# exports DLL: the export names, one a line, sorted.
+exports() {
+  x86_64-w64-mingw32-objdump -p "$1" |
+    sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p' | sort
+}
+
+# check_imports DLL: every imported DLL is a Windows system DLL.
+check_imports() {
+  local dll=$1 name bad=0
+  while read -r name; do
+    case "${name,,}" in
+      kernel32.dll|user32.dll|gdi32.dll|shell32.dll|advapi32.dll|ole32.dll|oleaut32.dll|msvcrt.dll|\
+      comctl32.dll|comdlg32.dll|winmm.dll|uxtheme.dll|dwmapi.dll|shlwapi.dll|api-ms-win-*) ;;
+      *) echo "vst2: $dll imports $name" >&2; bad=1 ;;
+    esac
+  done < <(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p')
+  [ $bad -eq 0 ] || fail "$dll imports a DLL that is not part of Windows"
+  echo "imports of $(basename "$dll"): $(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\s*DLL Name: //p' | tr '\n' ' ')"
+}
+
+# check_cdecl DLL SYMBOL...: the functions return with a plain ret (the caller pops the
+# arguments), as the 32-bit interface requires; a stdcall function would end in "ret $n".
+check_cdecl() {
+  local dll=$1; shift
+  local sym found
+  for sym in "$@"; do
+    found=$(i686-w64-mingw32-objdump -d --no-show-raw-insn "$dll" |
+      awk -v s="$sym" '/^[0-9a-f]+ <.*>:$/ { inside = index($0, s) > 0 && index($0, ".cold") == 0; if (inside) n++ }
+                       inside && /\tret/ { if ($0 ~ /ret +\$/) bad++; else good++ }
+                       END { printf "%d %d %d", n, good, bad }')
+    read -r n good bad <<<"$found"
+    [ "$n" -ge 1 ] || fail "no function $sym in $dll"
+    [ "$good" -ge 1 ] && [ "$bad" -eq 0 ] || fail "$sym in $dll does not return as cdecl ($good plain, $bad popping)"
+  done
+  echo "cdecl returns checked: $*"
+}
+
+# --- Windows x86-64 -------------------------------------------------------------------------
+vorlane_build win64 vorlane_vst2_dll wintest-vst2
+dll64="$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll"
+[ "$(exports "$dll64")" = "VSTPluginMain" ] || fail "x64 exports: $(exports "$dll64" | tr '\n' ' ')"
+check_imports "$dll64"
+
+out="$ROOT/build/win64/vst2-wintest"
+rm -rf "$out"; mkdir -p "$out"
+"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
+export WINEPREFIX="$VORLANE_WINEPREFIX"
+# Wine must be gone before the virtual display goes away.
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+  "$1/scripts/wine-run" "$1/build/win64/tools/wintest/vst2/wintest-vst2.exe" run "Z:$2" "Z:$3" --require-editor
+  rc=$?
+  /usr/lib/wine/wineserver -k 2>/dev/null
+  exit $rc' _ "$ROOT" "$dll64" "$out" 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/wintest.log"
+grep -q '^wintest-vst2: all checks passed' "$out/wintest.log" || fail "wintest-vst2 failed"
+
+# The same input through the native render tool: the DLL's output must agree (the C
+# libraries' exp, pow, log and tan may differ in the last bit between msvcrt and glibc).
+if [ -f "$ROOT/tools/render/CMakeLists.txt" ]; then
+  vorlane_build native vorlane-render
+  render=$(find "$ROOT/build/native/tools/render" -maxdepth 1 -name vorlane-render -type f | head -1)
+  [ -n "$render" ] || fail "vorlane-render not built"
+  "$render" "$out/input.wav" -o "$out/render.wav" --block 512 >/dev/null
+  "$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst2/wintest-vst2.exe" compare \
+    "Z:$out/output.wav" "Z:$out/render.wav" 1e-4 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/compare.log"
+  grep -q '^compare:' "$out/compare.log" && ! grep -q '^FAILED' "$out/compare.log" || fail "DLL output differs from the render tool's"
+else
+  echo "no render tool in this tree: comparison skipped"
+fi
+
+# --- Windows x86 ----------------------------------------------------------------------------
+vorlane_build win32 vorlane_vst2_dll
+dll32="$ROOT/build/win32/framework/vst2/vorlane-vst2-x86.dll"
+[ "$(exports "$dll32" | tr '\n' ' ')" = "VSTPluginMain main " ] || fail "x86 exports: $(exports "$dll32" | tr '\n' ' ')"
+check_imports "$dll32"
+check_cdecl "$dll32" "<_VSTPluginMain>" dispatcherThunk processThunk processReplacingThunk setParameterThunk getParameterThunk
+
+vorlane_build linux32 vst2_abi_check
+(cd "$ROOT/build/linux32" && ctest --output-on-failure -R '^vst2_abi_check$') || fail "32-bit calling-convention check"
+
+# --- Linux test module and the scanners Debian ships -----------------------------------------
+vorlane_build native vorlane_vst2_linux_test
+so="$ROOT/build/native/framework/vst2/vorlane-vst2-linux-test.so"
+[ "$(nm -D --defined-only "$so" | awk '{print $3}')" = "VSTPluginMain" ] || fail "the Linux module exports more than VSTPluginMain"
+
+scan="$ROOT/build/native/vst2-scan"
+rm -rf "$scan"; mkdir -p "$scan"
+names=("Threshold L" "Attack L" "Release L" "Ratio L" "Gain L" "Threshold LM" "Attack LM" "Release LM" "Ratio LM"
+       "Gain LM" "Threshold HM" "Attack HM" "Release HM" "Ratio HM" "Gain HM" "Threshold H" "Attack H" "Release H"
+       "Ratio H" "Gain H" "Solo Low" "Solo Low-mid" "Solo High-mid" "Solo High" "F1" "F2" "F3" "Auto Gain" "Output Gain")
+
+qscan=/usr/lib/x86_64-linux-gnu/qtractor/qtractor_plugin_scan
+[ -x "$qscan" ] || fail "qtractor's scanner is missing (package qtractor)"
+echo "VST:$so" | HOME="$scan" timeout 120 "$qscan" > "$scan/qtractor.txt" 2>"$scan/qtractor.err" || fail "qtractor scanner failed: $(cat "$scan/qtractor.err")"
+cat "$scan/qtractor.txt"
+IFS='|' read -r kind name io midi params _ <<<"$(head -1 "$scan/qtractor.txt")"
+[ "$kind" = VST ] && [ "$name" = "Vantor Multiband Compressor" ] && [ "$io" = "2:2" ] && [ "${params%%:*}" = 29 ] &&
+  grep -q '|0x62726476$' "$scan/qtractor.txt" || fail "qtractor sees something else"
+
+command -v muse_plugin_scan >/dev/null || fail "MusE's scanner is missing (package muse)"
+: > "$scan/muse.xml"
+HOME="$scan" timeout 120 muse_plugin_scan -t 16 -f "$so" -o "$scan/muse.xml" -p > "$scan/muse.log" 2>&1 || fail "MusE scanner failed: $(cat "$scan/muse.log")"
+for want in '<uniqueID>1651663990</uniqueID>' '<inports>2</inports>' '<outports>2</outports>' '<ctlInports>29</ctlInports>' \
+            '<name>Vantor Multiband Compressor</name>' '<maker>BRD</maker>'; do
+  grep -qF "$want" "$scan/muse.xml" || fail "MusE scanner: no $want"
+done
+got=$(sed -n 's/.*<port name="\([^"]\+\)".*type="10".*/\1/p' "$scan/muse.xml")
+want=$(printf '%s\n' "${names[@]}")
+[ "$got" = "$want" ] || fail "MusE scanner parameter names: $(echo "$got" | tr '\n' ',')"
+echo "qtractor and MusE scanners: 'brdv' (0x62726476), 2 in / 2 out, 29 parameters with their names"
