@@ -22,32 +22,6 @@ public:
     std::atomic<int> edits{0}, automations{0};
 };
 
-class StreamOfBytes : public client::IByteStream {
-public:
-    int32_t write(const void* bytes, int32_t count) override {
-        const auto* p = static_cast<const uint8_t*>(bytes);
-        data.insert(data.end(), p, p + count);
-        return 0;
-    }
-    int32_t read(void* bytes, int32_t count) override {
-        const size_t n = std::min(static_cast<size_t>(count), data.size() - position);
-        std::memcpy(bytes, data.data() + position, n);
-        position += n;
-        return 0;
-    }
-    int32_t tell(int64_t& out) override {
-        out = static_cast<int64_t>(position);
-        return 0;
-    }
-    int32_t seek(int64_t offset, int32_t mode, int64_t& out) override {
-        out = (mode == 2 ? static_cast<int64_t>(data.size()) : mode == 1 ? static_cast<int64_t>(position) : 0) + offset;
-        position = static_cast<size_t>(out);
-        return 0;
-    }
-    std::vector<uint8_t> data;
-    size_t position = 0;
-};
-
 TEST(ParameterStress, WritersReadersAndStateSavesRunTogether) {
     DescribedClient client;
     NullHostCommand host;
@@ -88,7 +62,7 @@ TEST(ParameterStress, WritersReadersAndStateSavesRunTogether) {
     std::thread state([&] {
         std::atomic<bool> bypass{false};
         while (!writersDone.load()) {
-            StreamOfBytes stream;
+            MemoryStream stream;
             ASSERT_EQ(client::vst3GetState(client, stream, bypass), 0);
             ASSERT_EQ(client::vst3SetState(client, stream, bypass), 0);
             const auto chunk = client.presetBank().writeStateChunk();

@@ -3,7 +3,9 @@
 // describes itself, a client with a handful of parameters and presets given by the test, a
 // host command and listeners that record what reaches them.
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "client/discrete_parameters.h"
 #include "client/float_parameter.h"
 #include "client/preset_bank.h"
+#include "client/state_containers.h"
 #include "framework/core/client.h"
 #include "plugin/vorlane_description.h"
 
@@ -107,6 +110,51 @@ public:
 private:
     int32_t count_;
     std::vector<client::Preset> presets_;
+};
+
+// A memory stream with failures on request. `claimedEnd` makes seek-to-end report a length
+// that differs from the data really present, as a misbehaving host stream might.
+class MemoryStream : public client::IByteStream {
+public:
+    explicit MemoryStream(std::vector<uint8_t> initial = {}) : data(std::move(initial)) {}
+
+    int32_t write(const void* bytes, int32_t count) override {
+        ++writes;
+        if (writes == failWriteNumber) return writeFailure;
+        const auto* p = static_cast<const uint8_t*>(bytes);
+        data.insert(data.end(), p, p + count);
+        return 0;
+    }
+    int32_t read(void* bytes, int32_t count) override {
+        ++reads;
+        if (reads == failReadNumber) return 1;
+        const size_t available = data.size() > position ? data.size() - position : 0;
+        const size_t n = std::min(available, static_cast<size_t>(std::max(count, 0)));
+        if (n > 0) std::memcpy(bytes, data.data() + position, n);
+        position += n;
+        return 0;
+    }
+    int32_t tell(int64_t& out) override {
+        if (failTell) return 1;
+        out = static_cast<int64_t>(position);
+        return 0;
+    }
+    int32_t seek(int64_t offset, int32_t mode, int64_t& out) override {
+        if (failSeek) return 1;
+        const int64_t end = claimedEnd.value_or(static_cast<int64_t>(data.size()));
+        const int64_t base = mode == 0 ? 0 : mode == 1 ? static_cast<int64_t>(position) : end;
+        out = base + offset;
+        position = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(out, static_cast<int64_t>(data.size()))));
+        return 0;
+    }
+
+    std::vector<uint8_t> data;
+    size_t position = 0;
+    int writes = 0, reads = 0;
+    int failWriteNumber = 0, failReadNumber = 0;
+    int32_t writeFailure = 1;
+    bool failTell = false, failSeek = false;
+    std::optional<int64_t> claimedEnd;
 };
 
 inline std::vector<double> normalizedValues(const framework::Client& client) {
