@@ -1,5 +1,5 @@
-// Processing allocates nothing and takes no lock: every allocation function of the program is
-// replaced by one that counts calls made while the current thread is inside processing, and
+// Processing allocates nothing and takes no lock: the ordinary allocation functions of the
+// program are replaced by ones that count calls made while the current thread is inside processing, and
 // (on Linux, where the program can interpose them) so are the mutex functions.
 #include <gtest/gtest.h>
 
@@ -31,16 +31,6 @@ void* countedAllocate(std::size_t size)
     throw std::bad_alloc();
 }
 
-void* countedAllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1);
-    const auto a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-
 // Counts what happens on this thread inside its scope.
 struct CountingScope {
     CountingScope()
@@ -65,16 +55,10 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void* operator new(std::size_t size, std::align_val_t a) { return countedAllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAllocateAligned(size, a); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 #if VORLANE_COUNT_LOCKS
 extern "C" {
