@@ -110,7 +110,7 @@ void SingleDisplay::setReading(float reading, float shade) {
 }
 
 std::string_view SingleDisplay::levelText() {
-    if (shadeAmount_ != 0.0f || shadeAmount_ != shadeAmount_) {
+    if (shadeAmount_ != 0.0f) {  // NaN counts as not 0
         char number[32];
         std::snprintf(number, sizeof number, "%.0f", double(shadeAmount_));
         // The text is cut to the buffer; a formatting failure leaves it empty.
