@@ -4,7 +4,8 @@
 #        compared with the native render tool's on the same input.
 #  x86:  exports (VSTPluginMain and main, undecorated), imports, caller-pops returns of the
 #        entry points, and the 32-bit calling-convention check under qemu-i386-static.
-#  Linux test module: qtractor's and MusE's plug-in scanners must see it as it is.
+#  Both:  no initialiser of our own code runs when the DLL is loaded.
+#  Linux test module: qtractor's, MusE's and Ardour's plug-in scanners must see it as it is.
 source "$(dirname "$0")/../lib.sh"
 
 fail() { echo "vst2: $*" >&2; exit 1; }
@@ -46,11 +47,20 @@ check_cdecl() {
   echo "cdecl returns checked: $*"
 }
 
+# check_no_initialisers DLL: the only static initialisers are the C++ runtime's own.
+check_no_initialisers() {
+  local ours
+  ours=$(x86_64-w64-mingw32-nm "$1" | sed -n 's/.* t \(\.text\.startup\.\)\?_\?_GLOBAL__sub_I_\(.*\)/\2/p' |
+         grep -Ev '^_*(ZN9__gnu_cxx|ZSt|ZNSt|ZN10__cxxabiv1)' || true)
+  [ -z "$ours" ] || fail "$1 runs initialisers at load: $ours"
+}
+
 # --- Windows x86-64 -------------------------------------------------------------------------
 vorlane_build win64 vorlane_vst2_dll wintest-vst2
 dll64="$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll"
 [ "$(exports "$dll64")" = "VSTPluginMain" ] || fail "x64 exports: $(exports "$dll64" | tr '\n' ' ')"
 check_imports "$dll64"
+check_no_initialisers "$dll64"
 
 out="$ROOT/build/win64/vst2-wintest"
 rm -rf "$out"; mkdir -p "$out"
@@ -83,6 +93,7 @@ vorlane_build win32 vorlane_vst2_dll
 dll32="$ROOT/build/win32/framework/vst2/vorlane-vst2-x86.dll"
 [ "$(exports "$dll32" | tr '\n' ' ')" = "VSTPluginMain main " ] || fail "x86 exports: $(exports "$dll32" | tr '\n' ' ')"
 check_imports "$dll32"
+check_no_initialisers "$dll32"
 check_cdecl "$dll32" "<_VSTPluginMain>" dispatcherThunk processThunk processReplacingThunk setParameterThunk getParameterThunk
 
 vorlane_build linux32 vst2_abi_check
@@ -117,4 +128,17 @@ done
 got=$(sed -n 's/.*<port name="\([^"]\+\)".*type="10".*/\1/p' "$scan/muse.xml")
 want=$(printf '%s\n' "${names[@]}")
 [ "$got" = "$want" ] || fail "MusE scanner parameter names: $(echo "$got" | tr '\n' ',')"
-echo "qtractor and MusE scanners: 'brdv' (0x62726476), 2 in / 2 out, 29 parameters with their names"
+
+# Ardour's VST 2 scanner writes a cache file (its exit code proves nothing).
+ascan=/usr/lib/ardour7/ardour-vst-scanner
+[ -x "$ascan" ] || fail "Ardour's scanner is missing (package ardour)"
+mkdir -p "$scan/ardour-cache" "$scan/ardour-config"
+XDG_CACHE_HOME="$scan/ardour-cache" XDG_CONFIG_HOME="$scan/ardour-config" LD_LIBRARY_PATH=/usr/lib/ardour7 \
+  timeout 120 "$ascan" -f "$so" > "$scan/ardour.log" 2>&1 || true
+v2i=$(find "$scan/ardour-cache" -name '*.v2i' | head -1)
+[ -n "$v2i" ] || fail "Ardour's scanner wrote no cache file: $(cat "$scan/ardour.log")"
+for want in 'id="1651663990"' 'name="Vantor Multiband Compressor"' 'creator="BRD"' 'category="Effect"' \
+            'n_inputs="2"' 'n_outputs="2"' 'is_instrument="0"' 'can_process_replace="1"'; do
+  grep -qF "$want" "$v2i" || fail "Ardour's scanner cache lacks $want: $(cat "$v2i")"
+done
+echo "qtractor, MusE and Ardour scanners: 'brdv' (0x62726476), 2 in / 2 out, 29 parameters with their names"
