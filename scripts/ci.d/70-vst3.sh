@@ -4,7 +4,8 @@
 #        programs, state, many instances), then again under a virtual display with the editor
 #        opened, screenshots taken and a slider and a crossover dragged (one retry: timing).
 #  x86:  exports (undecorated) and imports; the 32-bit calling convention under qemu.
-#  Linux test bundle: Ardour's VST 3 scanner must describe it as it is.
+#  Linux test bundle: Ardour's VST 3 scanner must describe it as it is, and a headless Ardour
+#        session (Lua) must process like the render tool and save and restore its state.
 source "$(dirname "$0")/../lib.sh"
 fail() { echo "vst3: $*" >&2; exit 1; }
 
@@ -30,3 +31,5 @@ qemu-i386-static "$ROOT/build/linux32/tests/vst3/vst3_cc32_host" || fail "32-bit
 
 # --- Linux test bundle in Ardour --------------------------------------------------------------
 "$ROOT/scripts/vst3-ardour-scan.sh" "$ROOT/build/native/vst3/Vorlane.vst3" "$ROOT/build/native/vst3-ardour-scan"
+vorlane_build native vorlane-render
+"$ROOT/scripts/vst3-ardour-roundtrip.sh" "$ROOT/build/native" "$ROOT/build/native/vst3-ardour"
