@@ -133,13 +133,19 @@ void UIBufferedElementRaw::drawRaw(ImageView view, std::span<const IntRect> dirt
             const RGBA* c = colour.row(y);
             const uint8_t* a = opacity_.get() + size_t(y) * size_t(w);
             RGBA* dst = view.row(y);
-            for (int32_t x = r.left; x < r.right; ++x) {
+            int32_t x = r.left;
+            while (x < r.right) {
                 const uint32_t A = a[x];
-                // A = 255 gives the colour exactly, A = 0 leaves the destination.
-                if (A == 255)
-                    dst[x] = c[x];
-                else if (A != 0)
-                    dst[x] = compositeRounded(c[x], dst[x], A);
+                if (A == 255) {
+                    // A run of full opacity gives the colour exactly: copied as it is.
+                    int32_t end = x + 1;
+                    while (end < r.right && a[end] == 255) ++end;
+                    std::memcpy(dst + x, c + x, size_t(end - x) * sizeof(RGBA));
+                    x = end;
+                    continue;
+                }
+                if (A != 0) dst[x] = compositeRounded(c[x], dst[x], A);  // A = 0 leaves it
+                ++x;
             }
         }
     }

@@ -81,10 +81,11 @@ void copyImage(ImageView dest, ConstImageView source, const IntRect& area) noexc
 }
 
 void fillImage(ImageView dest, RGBA colour) noexcept {
-    for (int32_t y = 0; y < dest.height; ++y) {
-        RGBA* d = dest.row(y);
-        for (int32_t x = 0; x < dest.width; ++x) d[x] = colour;
-    }
+    if (dest.width <= 0 || dest.height <= 0) return;
+    RGBA* first = dest.row(0);
+    for (int32_t x = 0; x < dest.width; ++x) first[x] = colour;
+    const size_t bytes = size_t(dest.width) * sizeof(RGBA);
+    for (int32_t y = 1; y < dest.height; ++y) std::memcpy(dest.row(y), first, bytes);
 }
 
 void fillOpacity(OpacityView dest, uint8_t value) noexcept {

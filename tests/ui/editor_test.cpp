@@ -333,3 +333,36 @@ TEST(DrawWorkerPool, CoversTheRangeExactlyOnceInParts) {
     EXPECT_LE(framework::DrawWorkerPool::defaultThreadCount(), 2);
     EXPECT_GE(framework::DrawWorkerPool::defaultThreadCount(), 1);
 }
+
+namespace {
+// Opacity runs of every kind (0, 255, in between) across each row.
+class Runs : public framework::UIBufferedElementRaw {
+public:
+    explicit Runs(framework::UIContext& c) : UIBufferedElementRaw(c, framework::kDrawRaw) {}
+    void drawIntoBuffers(framework::ImageView colour, framework::OpacityView opacity) override {
+        for (int32_t y = 0; y < colour.height; ++y)
+            for (int32_t x = 0; x < colour.width; ++x) {
+                colour.at(x, y) = {uint8_t(x * 9), uint8_t(y * 20), uint8_t(x + y), uint8_t(200 + x)};
+                const int32_t k = (x + 3 * y) % 7;
+                opacity.at(x, y) = k < 3 ? 255 : k < 5 ? 0 : uint8_t(40 * k);
+            }
+    }
+};
+}  // namespace
+
+TEST(BufferedElement, EveryPixelOfAPartialRectangleFollowsTheRoundedRule) {
+    Editor ed(30, 10);
+    auto* runs = ed.add<Runs>({1, 1, 29, 9});
+    ed.window.render();
+    runs->markRectDirty({3, 2, 20, 6});  // repaints the buffers, composites only this part
+    ed.gui.uiContext().queueRedraw({0, 0, 30, 10});
+    const auto image = ed.window.render();
+    const auto colour = runs->colourBuffer();
+    const auto opacity = runs->opacityBuffer();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 28; ++x) {
+            const uint32_t A = opacity.at(x, y);
+            const RGBA expected = A == 0 ? kBackground : framework::compositeRounded(colour.at(x, y), kBackground, A);
+            ASSERT_EQ(image.at(x + 1, y + 1), expected) << x << "," << y;
+        }
+}
