@@ -362,15 +362,42 @@ TEST_F(EditorTest, GlossLiesOverTheBandDisplayOnly)
     }
 }
 
-TEST_F(EditorTest, SwitchArtworkKeepsItsLastColumnTransparent)
+TEST(EditorArtwork, SizesFrameLayoutsAndTransparentEdges)
 {
-    using Png = std::pair<const unsigned char*, unsigned int>;
-    for (const auto& [data, size] : {Png{gui::assets::switch_on_png, gui::assets::switch_on_png_size},
-                                     Png{gui::assets::switch_off_png, gui::assets::switch_off_png_size}}) {
-        const OwnedImage img = framework::decodeImageRgba(data, size);
-        ASSERT_EQ(img.width(), 34);
-        ASSERT_EQ(img.height(), 14);
-        for (int32_t y = 0; y < 14; ++y)
+    struct Asset {
+        const char* name;
+        const unsigned char* data;
+        unsigned int size;
+        int32_t width, height;
+    };
+    using namespace gui::assets;
+    const Asset assets[] = {
+        {"background", background_png, background_png_size, 800, 450},
+        {"knob", knob_png, knob_png_size, 50, 60 * 50},
+        {"small knob", knob_small_png, knob_small_png_size, 25, 60 * 25},
+        {"slider", slider_png, slider_png_size, 24, 60 * 170},
+        {"switch on", switch_on_png, switch_on_png_size, 34, 14},
+        {"switch off", switch_off_png, switch_off_png_size, 34, 14},
+        {"gloss", gloss_png, gloss_png_size, 800, 450},
+        {"logo", logo_png, logo_png_size, 170, 15},
+        {"crossover handle", crossover_handle_png, crossover_handle_png_size, 22, 22},
+    };
+    for (const Asset& a : assets) {
+        SCOPED_TRACE(a.name);
+        const OwnedImage img = framework::decodeImageRgba(a.data, a.size);
+        EXPECT_EQ(img.width(), a.width);
+        EXPECT_EQ(img.height(), a.height);
+    }
+
+    const OwnedImage background = framework::decodeImageRgba(background_png, background_png_size);
+    for (int32_t y = 0; y < background.height(); ++y)
+        for (int32_t x = 0; x < background.width(); ++x)
+            ASSERT_EQ(background.at(x, y).a, 255) << x << "," << y;
+    // The solo switches show 33 of the 34 columns: the last one is kept transparent.
+    for (const unsigned char* png : {switch_on_png, switch_off_png}) {
+        const OwnedImage img = framework::decodeImageRgba(png, png == switch_on_png ? switch_on_png_size
+                                                                                    : switch_off_png_size);
+        for (int32_t y = 0; y < img.height(); ++y)
             EXPECT_EQ(img.at(33, y).a, 0) << y;
     }
 }
