@@ -366,3 +366,17 @@ TEST(BufferedElement, EveryPixelOfAPartialRectangleFollowsTheRoundedRule) {
             ASSERT_EQ(image.at(x + 1, y + 1), expected) << x << "," << y;
         }
 }
+
+TEST(FlatBackground, CopiesThePictureOpaqueAndOnlyThePartThatFits) {
+    // A 6 x 4 picture with translucent pixels in a 10 x 5 editor: copied unchanged (alpha
+    // included, no blending), the rest of the window keeps the cleared layer.
+    framework::OwnedImage picture(6, 4);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) picture.at(x, y) = {uint8_t(x * 40), uint8_t(y * 60), 7, uint8_t(10 * x + y)};
+    framework::FlatBackgroundGUI gui(10, 5, framework::kDrawRaw, uitest::copyOf(picture.view()));
+    framework::HeadlessWindow window(gui);
+    const auto image = window.render();
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 10; ++x)
+            ASSERT_EQ(image.at(x, y), (x < 6 && y < 4) ? picture.at(x, y) : RGBA::fromU32(0xff000000u)) << x << "," << y;
+}
