@@ -2,7 +2,9 @@
 // would and writes the result as a 32-bit float WAV.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -106,25 +108,64 @@ int main(int argc, char** argv)
         for (const std::string& assignment : options.sets)
             session.setParameter(assignment);
 
-        const render::Audio input = options.input ? render::readAudioFile(*options.input) : render::makeDemoSignal();
-        if (input.frames() == 0)
+        // The input, streamed in pieces of whole host blocks: a file, or the demo from memory.
+        std::unique_ptr<render::AudioFileReader> reader;
+        render::Audio demo;
+        if (options.input)
+            reader = std::make_unique<render::AudioFileReader>(*options.input);
+        else
+            demo = render::makeDemoSignal();
+        const int channels = reader ? reader->channels() : static_cast<int>(demo.channels.size());
+        const double rate = reader ? reader->sampleRate() : demo.sampleRate;
+        const int64_t total = reader ? reader->frames() : demo.frames();
+        if (total == 0)
             throw render::RenderError("the input has no audio frames");
 
-        if (options.editorPng)
-            render::openEditorForPicture(session.client());
-        const bool showProgress = isatty(STDERR_FILENO) && input.frames() > 30 * input.sampleRate;
+        const int piece = options.block * std::max(1, 65536 / options.block);
+        std::vector<float> interleaved(static_cast<size_t>(piece) * static_cast<size_t>(channels));
+        std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(piece)));
+        std::vector<std::vector<float>> out = in;
+        const float* inPtr[2] = {in[0].data(), in.back().data()};
+        float* outPtr[2] = {out[0].data(), out.back().data()};
+
+        render::FloatWavWriter writer(options.output, rate, channels);
+        session.start(rate, channels, options.block);
+        const bool showProgress = isatty(STDERR_FILENO) && total > 30 * rate;
+        int64_t done = 0;
         int shown = -1;
-        const render::Audio output = session.process(input, options.block, [&](int done, int total) {
-            const int percent = static_cast<int>(100.0 * done / total);
+        float peak = 0;
+        const auto n = static_cast<size_t>(channels);
+        while (done < total) {
+            int count;
+            if (reader) {
+                count = reader->read(interleaved.data(), piece);
+                if (count == 0)
+                    break;
+                for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                    for (size_t c = 0; c < n; ++c)
+                        in[c][i] = interleaved[i * n + c];
+            } else {
+                count = static_cast<int>(std::min<int64_t>(piece, total - done));
+                for (size_t c = 0; c < n; ++c)
+                    std::copy_n(demo.channels[c].begin() + done, count, in[c].begin());
+            }
+            session.processFrames(inPtr, outPtr, count);
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                for (size_t c = 0; c < n; ++c) {
+                    interleaved[i * n + c] = out[c][i];
+                    peak = std::max(peak, std::fabs(out[c][i]));
+                }
+            writer.write(interleaved.data(), count);
+            done += count;
+            const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
             if (showProgress && percent != shown) {
                 shown = percent;
                 std::fprintf(stderr, "\rprocessing %3d%%", percent);
-                if (done == total)
-                    std::fputc('\n', stderr);
             }
-        });
-
-        render::writeFloatWav(options.output, output);
+        }
+        if (showProgress)
+            std::fputc('\n', stderr);
+        writer.commit();
         if (options.stateOut) {
             const std::string chunk = session.saveState();
             render::writeBytesAtomically(*options.stateOut, chunk.data(), chunk.size());
@@ -132,11 +173,10 @@ int main(int argc, char** argv)
         if (options.editorPng)
             render::writeEditorPicture(session.client(), *options.editorPng);
 
-        const render::RenderSummary s = session.summary(output);
+        const render::RenderSummary s = session.summary(peak);
         const char* bands[] = {"low", "low-mid", "high-mid", "high"};
-        std::printf("%s: %d frames, %d channel%s, %.0f Hz, preset \"%s\"\n", options.output.c_str(),
-                    output.frames(), static_cast<int>(output.channels.size()),
-                    output.channels.size() == 1 ? "" : "s", output.sampleRate,
+        std::printf("%s: %lld frames, %d channel%s, %.0f Hz, preset \"%s\"\n", options.output.c_str(),
+                    static_cast<long long>(done), channels, channels == 1 ? "" : "s", rate,
                     session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str());
         for (int b = 0; b < 4; ++b)
             std::printf("  peak gain reduction %-8s %6.2f dB\n", bands[b], s.peakGainReductionDb[static_cast<size_t>(b)]);

@@ -102,52 +102,73 @@ void RenderSession::setParameter(std::string_view assignment)
     parameter.applyFromHost(normalized);
 }
 
-Audio RenderSession::process(const Audio& input, int block, const std::function<void(int, int)>& progress)
+void RenderSession::start(double sampleRate, int channels, int block)
 {
-    const int channels = static_cast<int>(input.channels.size());
-    const int frames = input.frames();
-    Audio output;
-    output.sampleRate = input.sampleRate;
-    output.channels.assign(input.channels.size(), std::vector<float>(static_cast<size_t>(frames)));
+    channels_ = channels;
+    block_ = block;
+    position_ = 0;
+    client_->hostReset(sampleRate, block, channels, channels);
+}
 
-    client_->hostReset(input.sampleRate, block, channels, channels);
-    std::vector<const float*> in(input.channels.size());
-    std::vector<float*> out(output.channels.size());
+void RenderSession::processFrames(const float* const* in, float* const* out, int frames)
+{
+    const auto channels = static_cast<size_t>(channels_);
+    std::array<const float*, 2> inBlock{};
+    std::array<float*, 2> outBlock{};
     framework::TransportInfo transport;
     transport.hostIsPlaying = true;
-    for (int start = 0; start < frames; start += block) {
-        const int count = std::min(block, frames - start);
-        for (size_t c = 0; c < in.size(); ++c) {
-            in[c] = input.channels[c].data() + start;
-            out[c] = output.channels[c].data() + start;
+    for (int done = 0; done < frames; done += block_) {
+        const int count = std::min(block_, frames - done);
+        for (size_t c = 0; c < channels; ++c) {
+            inBlock[c] = in[c] + done;
+            outBlock[c] = out[c] + done;
         }
-        transport.timeInSamples = start;
+        transport.timeInSamples = position_;
         {
-            const framework::FloatingPointGuard guard;
-            client_->hostProcess(in, out, count, transport);
+            const framework::FloatingPointGuard guard;  // as the host adapters run processing
+            client_->hostProcess({inBlock.data(), channels}, {outBlock.data(), channels}, count, transport);
         }
-        if (progress)
-            progress(start + count, frames);
+        position_ += count;
     }
+}
+
+Audio RenderSession::process(const Audio& input, int block)
+{
+    Audio output;
+    output.sampleRate = input.sampleRate;
+    output.channels.assign(input.channels.size(), std::vector<float>(static_cast<size_t>(input.frames())));
+    start(input.sampleRate, static_cast<int>(input.channels.size()), block);
+    std::array<const float*, 2> in{};
+    std::array<float*, 2> out{};
+    for (size_t c = 0; c < input.channels.size(); ++c) {
+        in[c] = input.channels[c].data();
+        out[c] = output.channels[c].data();
+    }
+    processFrames(in.data(), out.data(), input.frames());
     return output;
 }
 
-RenderSummary RenderSession::summary(const Audio& output) const
+RenderSummary RenderSession::summary(float outputPeak) const
 {
     RenderSummary s;
     for (int band = 0; band < 4; ++band) {
         float reduction = 0;
-        for (int channel = 0; channel < static_cast<int>(output.channels.size()) && channel < 2; ++channel)
+        for (int channel = 0; channel < channels_ && channel < 2; ++channel)
             reduction = std::max(reduction, client_->compressor(band, channel).peakGainReduction());
         s.peakGainReductionDb[static_cast<size_t>(band)] =
             reduction > 0 ? -20.0 * std::log10(1.0 - static_cast<double>(reduction)) : 0.0;
     }
+    s.outputPeakDb = 20.0 * std::log10(static_cast<double>(outputPeak));
+    return s;
+}
+
+RenderSummary RenderSession::summary(const Audio& output) const
+{
     float peak = 0;
     for (const auto& channel : output.channels)
         for (float v : channel)
             peak = std::max(peak, std::fabs(v));
-    s.outputPeakDb = 20.0 * std::log10(static_cast<double>(peak));
-    return s;
+    return summary(peak);
 }
 
 } // namespace render

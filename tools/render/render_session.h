@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,14 +34,24 @@ public:
     // "NAME=VALUE": the parameter by name, the value by the parameter's own text parsing.
     void setParameter(std::string_view assignment);
 
-    // Processes the whole signal in host blocks of `block` frames (1 or more); mono stays
-    // mono, stereo stays stereo. progress(done, total) is called after every block.
-    Audio process(const Audio& input, int block,
-                  const std::function<void(int, int)>& progress = {});
+    // A stream of `channels` channels at `sampleRate`, in host blocks of `block` frames: the
+    // host's reset, applied at the next processing call.
+    void start(double sampleRate, int channels, int block);
+    // The next `frames` frames of the stream, in host blocks counted from the stream's start
+    // (so pieces whose lengths are multiples of the block size give the same host blocks).
+    void processFrames(const float* const* in, float* const* out, int frames);
+
+    // The whole signal at once (start, then processFrames); mono stays mono.
+    Audio process(const Audio& input, int block);
+    // Per-band peak gain reduction so far, and the given output peak (linear) in dB.
+    RenderSummary summary(float outputPeak) const;
     RenderSummary summary(const Audio& output) const;
 
 private:
     std::unique_ptr<plugin::Vorlane> client_;
+    int channels_ = 0;
+    int block_ = 512;
+    int64_t position_ = 0;
 };
 
 } // namespace render
