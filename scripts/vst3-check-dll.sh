@@ -17,6 +17,32 @@ for name in $imports; do
     *) fail "imports $name, which is not part of Windows" ;;
   esac
 done
+# 32-bit: every method of the protocol's interfaces is stdcall, i.e. decorated "@N" and
+# returning with "ret $N" (the callee removes its N bytes of arguments, `this` included).
+if grep -q 'file format pei-i386' <<<"$dump"; then
+  abi="$(dirname "$0")/../framework/vst3/abi.h"
+  methods=$(sed -n 's/^ *virtual [^(]*[ *]\([A-Za-z0-9_]*\)(.*/\1/p' "$abi" | sort -u | tr '\n' ' ')
+  report=$(i686-w64-mingw32-objdump -d -C --no-show-raw-insn "$dll" | awk -v methods="$methods" '
+    function hex(t,   v, i) { v = 0; for (i = 1; i <= length(t); i++) v = v * 16 + index("0123456789abcdef", substr(t, i, 1)) - 1; return v }
+    BEGIN { n = split(methods, m, " "); for (i = 1; i <= n; i++) want[m[i]] = 1 }
+    /^[0-9a-f]+ <.*>:$/ {
+      fn = ""; label = $0; sub(/^[0-9a-f]+ </, "", label); sub(/>:$/, "", label)
+      if (label !~ /^framework::vst3::/ || label ~ /\.cold/) next
+      name = label; sub(/\(.*/, "", name); sub(/.*::/, "", name)
+      if (!(name in want)) next
+      fn = label; pops = -1
+      if (match(label, /@[0-9]+$/)) pops = substr(label, RSTART + 1) + 0
+      if (pops < 0) { print "undecorated " label; bad++ } else checked++
+      next
+    }
+    fn != "" && pops >= 0 && /\tret/ {
+      got = 0; if (match($0, /\$0x[0-9a-f]+/)) got = hex(substr($0, RSTART + 3))
+      if (got != pops) { print "wrong return " fn " pops " got; bad++ }
+    }
+    END { printf "checked %d\n", checked; exit bad > 0 }') || fail "$(echo "$report" | head -5)"
+  [ "$(sed -n 's/^checked //p' <<<"$report")" -ge 40 ] || fail "too few interface methods found: $report"
+  echo "stdcall: $(sed -n 's/^checked //p' <<<"$report") interface methods return with their arguments removed"
+fi
 size=$(stat -c %s "$dll")
 [ "$size" -lt $((16 * 1024 * 1024)) ] || fail "size $size bytes"
 echo "$(basename "$(dirname "$dll")")/$(basename "$dll"): exports $exports| imports $imports| $size bytes"

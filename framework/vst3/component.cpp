@@ -209,7 +209,7 @@ double AudioEffectComponent::programNormalized() const {
   return steps > 0 ? static_cast<double>(effect_->currentPreset()) / steps : 0.0;
 }
 
-void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes) {
+void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes, IParameterChanges* report) {
   if (!changes) return;
   const int32 count = changes->getParameterCount();
   for (int32 i = 0; i < count; ++i) {
@@ -227,7 +227,20 @@ void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes) {
       bypass_.exchange(value >= 0.5);
     } else if (id == programId()) {
       effect_->switchToPreset(programIndexFor(value));
+      reportAllValues(report);
     }
+  }
+}
+
+// The host learns the values a program change set through the output changes of the same call
+// (the audio thread may not call the component handler).
+void AudioEffectComponent::reportAllValues(IParameterChanges* report) {
+  if (!report) return;
+  for (int32_t i = 0; i < paramCount_ + 2; ++i) {
+    const ParamID id = static_cast<ParamID>(i);
+    int32 index = 0;
+    IParamValueQueue* q = report->addParameterData(&id, &index);
+    if (q) q->addPoint(0, getParamNormalized(id), &index);
   }
 }
 
@@ -269,7 +282,7 @@ tresult VST3_API AudioEffectComponent::process(ProcessData* data) {
   if (!data) return kInvalidArgument;
   if (data->symbolicSampleSize != kSample32) return kResultFalse;
   if (resetPending_.exchange(false)) effect_->hostReset(sampleRate_, maxBlock_, numInputs_, numOutputs_);
-  applyParameterChanges(data->inputParameterChanges);
+  applyParameterChanges(data->inputParameterChanges, data->outputParameterChanges);
   if (data->numSamples <= 0 || data->numInputs < 1 || data->numOutputs < 1 || !data->inputs || !data->outputs ||
       !data->outputs[0].channelBuffers32) {
     return kResultOk;  // a parameter flush

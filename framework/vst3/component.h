@@ -140,7 +140,8 @@ class AudioEffectComponent final : public detail::ComponentStateCalls,
   int32_t programStepCount() const;
   int32_t programIndexFor(double normalized) const;
   double programNormalized() const;
-  void applyParameterChanges(abi::IParameterChanges* changes);
+  void applyParameterChanges(abi::IParameterChanges* changes, abi::IParameterChanges* report);
+  void reportAllValues(abi::IParameterChanges* report);
   void processSlice(abi::ProcessData& data, int32_t offset, int32_t frames);
 
   std::atomic<abi::uint32> refCount_{1};

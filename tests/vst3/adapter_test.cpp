@@ -389,10 +389,17 @@ TEST_F(AdapterTest, ParameterFlushAppliesChangesWithoutAudio) {
   ParameterChanges changes;
   changes.add(kProgramId, 0, 1.0);
   changes.add(kBypassId, 0, 1.0);
+  ParameterChanges report;
   abi::ProcessData data{};
   data.symbolicSampleSize = abi::kSample32;
   data.inputParameterChanges = &changes;
+  data.outputParameterChanges = &report;
   ASSERT_EQ(processor->process(&data), abi::kResultOk);
+  // The host hears of the values the program set, in the same call.
+  ASSERT_NE(report.find(0), nullptr);
+  EXPECT_EQ(report.find(0)->points.back().second, 1.0);  // "Loud" gain
+  ASSERT_NE(report.find(kProgramId), nullptr);
+  EXPECT_EQ(report.find(kProgramId)->points.back().second, 1.0);
   EXPECT_EQ(effectLog().switchCalls, 1);
   EXPECT_EQ(controller->getParamNormalized(kProgramId), 1.0);
   EXPECT_EQ(controller->getParamNormalized(kBypassId), 1.0);

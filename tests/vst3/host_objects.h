@@ -77,7 +77,11 @@ class ValueQueue final : public abi::IParamValueQueue {
     *value = points[i].second;
     return abi::kResultOk;
   }
-  abi::tresult VST3_API addPoint(abi::int32, abi::ParamValue, abi::int32*) override { return abi::kResultFalse; }
+  abi::tresult VST3_API addPoint(abi::int32 offset, abi::ParamValue value, abi::int32* index) override {
+    points.emplace_back(offset, value);
+    if (index) *index = static_cast<abi::int32>(points.size()) - 1;
+    return abi::kResultOk;
+  }
 };
 
 class ParameterChanges final : public abi::IParameterChanges {
@@ -104,7 +108,25 @@ class ParameterChanges final : public abi::IParameterChanges {
   abi::IParamValueQueue* VST3_API getParameterData(abi::int32 i) override {
     return i >= 0 && i < getParameterCount() ? &queues[i] : nullptr;
   }
-  abi::IParamValueQueue* VST3_API addParameterData(const abi::ParamID*, abi::int32*) override { return nullptr; }
+  abi::IParamValueQueue* VST3_API addParameterData(const abi::ParamID* id, abi::int32* index) override {
+    queues.reserve(64);  // queues handed out stay where they are
+    for (size_t i = 0; i < queues.size(); ++i) {
+      if (queues[i].id == *id) {
+        *index = static_cast<abi::int32>(i);
+        return &queues[i];
+      }
+    }
+    queues.emplace_back();
+    queues.back().id = *id;
+    *index = static_cast<abi::int32>(queues.size()) - 1;
+    return &queues.back();
+  }
+  const ValueQueue* find(abi::ParamID id) const {
+    for (const auto& q : queues) {
+      if (q.id == id) return &q;
+    }
+    return nullptr;
+  }
 };
 
 class RecordingHandler final : public abi::IComponentHandler {
