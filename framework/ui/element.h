@@ -101,6 +101,8 @@ public:
 
     // Position in window coordinates; written directly by the editor that lays it out.
     IntRect position;
+    // Kept for editors that layer elements; every element of this toolkit's editors stays at
+    // 0, and drawing and hit testing follow the child order.
     int32_t zOrder = 0;
     UIElement* parent = nullptr;
 
