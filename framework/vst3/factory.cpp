@@ -20,6 +20,17 @@ class Factory final : public IPluginFactory3 {
  public:
   constexpr Factory() = default;
 
+  // The fields the three class-info records share; false for an index we have no class at.
+  template <class Info>
+  static bool startClassInfo(int32 index, Info* info) {
+    if (!info || index != 0) return false;
+    std::memset(info, 0, sizeof(*info));
+    std::memcpy(info->cid, kEffectClassId.bytes, 16);
+    info->cardinality = kManyInstances;
+    copyToChars(kAudioEffectCategory, info->category, sizeof info->category);
+    return true;
+  }
+
   tresult VST3_API queryInterface(const char* iid, void** obj) override {
     if (!obj) return kInvalidArgument;
     if (sameUid(iid, iid::FUnknown) || sameUid(iid, iid::IPluginFactory) || sameUid(iid, iid::IPluginFactory2) ||
@@ -47,25 +58,15 @@ class Factory final : public IPluginFactory3 {
   int32 VST3_API countClasses() override { return 1; }
 
   tresult VST3_API getClassInfo(int32 index, PClassInfo* info) override {
-    if (!info || index != 0) return kInvalidArgument;
-    const EffectDescription& d = describeEffect();
-    std::memset(info, 0, sizeof(*info));
-    std::memcpy(info->cid, kEffectClassId.bytes, 16);
-    info->cardinality = kManyInstances;
-    copyToChars(kAudioEffectCategory, info->category, sizeof info->category);
-    copyToChars(d.name, info->name, sizeof info->name);
+    if (!startClassInfo(index, info)) return kInvalidArgument;
+    copyToChars(describeEffect().name, info->name, sizeof info->name);
     return kResultOk;
   }
 
   tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) override {
-    if (!info || index != 0) return kInvalidArgument;
+    if (!startClassInfo(index, info)) return kInvalidArgument;
     const EffectDescription& d = describeEffect();
-    std::memset(info, 0, sizeof(*info));
-    std::memcpy(info->cid, kEffectClassId.bytes, 16);
-    info->cardinality = kManyInstances;
-    copyToChars(kAudioEffectCategory, info->category, sizeof info->category);
     copyToChars(d.name, info->name, sizeof info->name);
-    info->classFlags = 0;
     copyToChars(d.subCategory, info->subCategories, sizeof info->subCategories);
     copyToChars(d.vendor, info->vendor, sizeof info->vendor);
     copyToChars(d.version, info->version, sizeof info->version);
@@ -74,14 +75,9 @@ class Factory final : public IPluginFactory3 {
   }
 
   tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) override {
-    if (!info || index != 0) return kInvalidArgument;
+    if (!startClassInfo(index, info)) return kInvalidArgument;
     const EffectDescription& d = describeEffect();
-    std::memset(info, 0, sizeof(*info));
-    std::memcpy(info->cid, kEffectClassId.bytes, 16);
-    info->cardinality = kManyInstances;
-    copyToChars(kAudioEffectCategory, info->category, sizeof info->category);
     copyToUtf16(d.name, info->name, 64);
-    info->classFlags = 0;
     copyToChars(d.subCategory, info->subCategories, sizeof info->subCategories);
     copyToUtf16(d.vendor, info->vendor, 64);
     copyToUtf16(d.version, info->version, 64);

@@ -80,22 +80,9 @@ class AdapterTest : public ::testing::Test {
   // One process call over stereo buffers (in place when out == in).
   void process(float** in, float** out, int32_t frames, abi::IParameterChanges* changes = nullptr,
                int32_t inCh = 2, int32_t outCh = 2) {
-    abi::AudioBusBuffers inBus{};
-    inBus.numChannels = inCh;
-    inBus.channelBuffers32 = in;
-    abi::AudioBusBuffers outBus{};
-    outBus.numChannels = outCh;
-    outBus.channelBuffers32 = out;
-    abi::ProcessData data{};
-    data.symbolicSampleSize = abi::kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = changes;
-    ASSERT_EQ(processor->process(&data), abi::kResultOk);
-    silenceFlags = outBus.silenceFlags;
+    vst3test::ProcessCall call(in, inCh, out, outCh, frames, changes);
+    ASSERT_EQ(processor->process(&call.data), abi::kResultOk);
+    silenceFlags = call.outBus.silenceFlags;
   }
 
   abi::IPluginFactory* factory = nullptr;

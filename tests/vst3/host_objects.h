@@ -158,6 +158,30 @@ class RecordingHandler final : public abi::IComponentHandler {
   }
 };
 
+// One process call's data over a single input and output bus of 32-bit channels.
+struct ProcessCall {
+  abi::AudioBusBuffers inBus{};
+  abi::AudioBusBuffers outBus{};
+  abi::ProcessData data{};
+
+  ProcessCall(float** in, int32_t inChannels, float** out, int32_t outChannels, int32_t frames,
+              abi::IParameterChanges* changes) {
+    inBus.numChannels = inChannels;
+    inBus.channelBuffers32 = in;
+    outBus.numChannels = outChannels;
+    outBus.channelBuffers32 = out;
+    data.symbolicSampleSize = abi::kSample32;
+    data.numSamples = frames;
+    data.numInputs = 1;
+    data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    data.inputParameterChanges = changes;
+  }
+  ProcessCall(const ProcessCall&) = delete;
+  ProcessCall& operator=(const ProcessCall&) = delete;
+};
+
 #undef VST3TEST_NO_REFCOUNT
 
 }  // namespace vst3test

@@ -84,21 +84,8 @@ struct Instance {
     component->setActive(0);
   }
   abi::tresult process(float** in, float** out, int32_t frames, abi::IParameterChanges* changes) {
-    abi::AudioBusBuffers inBus{};
-    inBus.numChannels = 2;
-    inBus.channelBuffers32 = in;
-    abi::AudioBusBuffers outBus{};
-    outBus.numChannels = 2;
-    outBus.channelBuffers32 = out;
-    abi::ProcessData data{};
-    data.symbolicSampleSize = abi::kSample32;
-    data.numSamples = frames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    data.inputParameterChanges = changes;
-    return processor->process(&data);
+    vst3test::ProcessCall call(in, 2, out, 2, frames, changes);
+    return processor->process(&call.data);
   }
 };
 
