@@ -245,18 +245,18 @@ void AudioEffectComponent::reportAllValues(IParameterChanges* report) {
 }
 
 void AudioEffectComponent::processSlice(ProcessData& data, int32_t offset, int32_t frames) {
-  AudioBusBuffers& inBus = data.inputs[0];
+  // A host may leave the input bus out (deactivated): the client then hears silence.
+  const AudioBusBuffers* inBus = data.numInputs > 0 && data.inputs ? &data.inputs[0] : nullptr;
+  float* const* inChannels = inBus ? inBus->channelBuffers32 : nullptr;
   AudioBusBuffers& outBus = data.outputs[0];
-  const int32_t inCh = std::min<int32_t>(numInputs_, inBus.numChannels);
+  const int32_t inCh = inBus ? std::min<int32_t>(numInputs_, inBus->numChannels) : 0;
   const int32_t outCh = std::min<int32_t>(numOutputs_, outBus.numChannels);
   const bool bypassed = bypass_.load();
 
   float* in[2] = {scratch_.data(), scratch_.data() + kScratchFrames};
   float* clientOut[2] = {scratch_.data() + 2 * kScratchFrames, scratch_.data() + 3 * kScratchFrames};
   for (int32_t c = 0; c < 2; ++c) {
-    const float* src = (c < inCh && inBus.channelBuffers32 && inBus.channelBuffers32[c])
-                           ? inBus.channelBuffers32[c] + offset
-                           : nullptr;
+    const float* src = (c < inCh && inChannels && inChannels[c]) ? inChannels[c] + offset : nullptr;
     if (src) std::memcpy(in[c], src, sizeof(float) * frames);
     else std::memset(in[c], 0, sizeof(float) * frames);
   }
@@ -283,8 +283,7 @@ tresult VST3_API AudioEffectComponent::process(ProcessData* data) {
   if (data->symbolicSampleSize != kSample32) return kResultFalse;
   if (resetPending_.exchange(false)) effect_->hostReset(sampleRate_, maxBlock_, numInputs_, numOutputs_);
   applyParameterChanges(data->inputParameterChanges, data->outputParameterChanges);
-  if (data->numSamples <= 0 || data->numInputs < 1 || data->numOutputs < 1 || !data->inputs || !data->outputs ||
-      !data->outputs[0].channelBuffers32) {
+  if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs || !data->outputs[0].channelBuffers32) {
     return kResultOk;  // a parameter flush
   }
   AudioBusBuffers& outBus = data->outputs[0];

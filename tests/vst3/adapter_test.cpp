@@ -369,6 +369,16 @@ TEST_F(AdapterTest, ProcessingAppliesChangesAndSlicesAnyBlockSize) {
   process(zc, zc, 37);
   EXPECT_EQ(silenceFlags, 3u);
   EXPECT_EQ(effectLog().resets, 1);  // no new reset without a new set-up
+
+  // No input bus at all: the outputs are still written (here: the processed silence).
+  std::vector<float> o1(40, 5.0f), o2(40, 5.0f);
+  float* oc[2] = {o1.data(), o2.data()};
+  vst3test::ProcessCall call(nullptr, 0, oc, 2, 40, nullptr);
+  call.data.numInputs = 0;
+  call.data.inputs = nullptr;
+  ASSERT_EQ(processor->process(&call.data), abi::kResultOk);
+  EXPECT_EQ(o1, std::vector<float>(40, 0.0f));
+  EXPECT_EQ(call.outBus.silenceFlags, 3u);
 }
 
 TEST_F(AdapterTest, ParameterFlushAppliesChangesWithoutAudio) {
