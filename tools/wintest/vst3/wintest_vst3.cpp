@@ -2,9 +2,11 @@
 // entry points and checks it as a strict host would. Prints one line per failed check and
 // returns 1 if any failed.
 //
-//   wintest-vst3 BUNDLE.vst3 [--reference REF.f32] [--output OUT.f32] [--editor [--hold SECONDS]]
+//   wintest-vst3 BUNDLE.vst3 [--reference REF.f32] [--output OUT.f32] [--for-render DIR]
+//                [--editor [--hold SECONDS]]
 //
 // --reference compares the scenario's output with the native reference (float rounding only);
+// --for-render writes DIR/input.wav and DIR/output.wav for a comparison with the render tool;
 // --editor opens the editor view in a real window (needs a display), closes and reopens it;
 // --hold keeps it open that long and prints every edit the host is told about.
 #include <windows.h>
@@ -245,6 +247,62 @@ std::vector<float> runScenario(Instance& in) {
   return out;
 }
 
+void writeFloatWav(const std::string& path, const std::vector<float>& interleaved) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  check(f != nullptr, "write " + path);
+  if (!f) return;
+  const uint32_t bytes = static_cast<uint32_t>(interleaved.size() * sizeof(float));
+  const uint32_t rate = static_cast<uint32_t>(vst3scenario::kSampleRate);
+  auto u32 = [f](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [f](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(3);  // IEEE float
+  u16(2);
+  u32(rate);
+  u32(rate * 8);
+  u16(8);
+  u16(32);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  std::fwrite(interleaved.data(), sizeof(float), interleaved.size(), f);
+  std::fclose(f);
+}
+
+// For the render tool: the scenario's signal with settings made before the first block (the
+// render tool sets parameters only before it starts), in the same odd host blocks. Writes
+// DIR/input.wav and DIR/output.wav (32-bit float, stereo).
+void runForRenderTool(Instance& in, const std::string& dir) {
+  using namespace vst3scenario;
+  std::vector<float> left, right;
+  makeSignal(left, right);
+  std::vector<float> input(2 * static_cast<size_t>(kFrames)), output(input.size());
+  for (int32_t i = 0; i < kFrames; ++i) {
+    input[2 * i] = left[i];
+    input[2 * i + 1] = right[i];
+  }
+  // "Threshold L=-18" "Ratio L=10" "Threshold HM=-27" "Output Gain=3" "Auto Gain=yes"
+  const std::pair<abi::ParamID, double> settings[] = {{0, 0.5}, {3, 0.5}, {10, 0.25}, {28, 0.625}, {27, 1.0}};
+  for (const auto& s : settings) in.controller->setParamNormalized(s.first, s.second);
+  in.activate(kSampleRate, kMaxBlock);
+  int32_t pos = 0;
+  for (int32_t block = 0; pos < kFrames; ++block) {
+    const int32_t n = std::min(kBlockSizes[block % std::size(kBlockSizes)], kFrames - pos);
+    float* ch[2] = {left.data() + pos, right.data() + pos};
+    check(in.process(ch, ch, n, nullptr) == abi::kResultOk, "process");
+    pos += n;
+  }
+  in.deactivate();
+  for (int32_t i = 0; i < kFrames; ++i) {
+    output[2 * i] = left[i];
+    output[2 * i + 1] = right[i];
+  }
+  writeFloatWav(dir + "/input.wav", input);
+  writeFloatWav(dir + "/output.wav", output);
+}
+
 void compareWithReference(const std::vector<float>& out, const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   check(f != nullptr, std::string("open reference ") + path);
@@ -422,18 +480,20 @@ void checkRepeatedInstances(abi::IPluginFactory* factory, const char* cid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: wintest-vst3 BUNDLE.vst3 [--reference REF] [--output OUT] [--editor [--hold S]]\n");
+    std::fprintf(stderr, "usage: wintest-vst3 BUNDLE.vst3 [--reference REF] [--output OUT] [--for-render DIR] [--editor [--hold S]]\n");
     return 2;
   }
   std::string bundle = argv[1];
   const char* reference = nullptr;
   const char* output = nullptr;
+  const char* renderDir = nullptr;
   bool editor = false;
   double hold = 0;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--reference" && i + 1 < argc) reference = argv[++i];
     else if (a == "--output" && i + 1 < argc) output = argv[++i];
+    else if (a == "--for-render" && i + 1 < argc) renderDir = argv[++i];
     else if (a == "--editor") editor = true;
     else if (a == "--hold" && i + 1 < argc) hold = std::atof(argv[++i]);
   }
@@ -485,6 +545,12 @@ int main(int argc, char** argv) {
     checkBypassAndPrograms(in);
     checkState(factory, cid, in);
     in.destroy();
+  }
+  if (renderDir) {
+    Instance fresh;
+    check(fresh.create(factory, cid), "instance for the render tool's comparison");
+    if (fresh.component) runForRenderTool(fresh, renderDir);
+    fresh.destroy();
   }
   if (editor) {
     Instance fresh;  // the editor at the parameters' defaults
