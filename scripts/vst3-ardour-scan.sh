@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Ardour's VST 3 scanner on a Linux VST 3 bundle: the cache file it writes must hold our
-# class ID, name, vendor, category and 2 inputs / 2 outputs (its exit code proves nothing).
+# The Linux VST 3 test bundle: it exports exactly GetPluginFactory, ModuleEntry and ModuleExit,
+# and the cache file Ardour's VST 3 scanner writes for it holds our class ID, name, vendor,
+# category and 2 inputs / 2 outputs (the scanner's exit code proves nothing).
 #   scripts/vst3-ardour-scan.sh BUNDLE.vst3 WORK_DIR
 set -euo pipefail
 bundle=$(cd "$1" && pwd)
 work=$2
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 [ -x "$scanner" ] || { echo "Ardour's scanner is missing (package ardour)"; exit 1; }
+so="$bundle/Contents/x86_64-linux/$(basename "$bundle" .vst3).so"
+exports=$(nm -D --defined-only "$so" | awk '{print $3}' | sort | tr '\n' ' ')
+[ "$exports" = "GetPluginFactory ModuleEntry ModuleExit " ] || { echo "the Linux module exports: $exports"; exit 1; }
 rm -rf "$work"; mkdir -p "$work/cache" "$work/config"
 XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config" LD_LIBRARY_PATH=/usr/lib/ardour7 \
   timeout 120 "$scanner" -f "$bundle" > "$work/scan.log" 2>&1 || true

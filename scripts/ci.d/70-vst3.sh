@@ -1,8 +1,9 @@
 # The VST 3 builds.
 #  x64:  exports and imports; wintest-vst3 under Wine (factory, parameters, layouts, processing
-#        in odd blocks with parameter changes compared with the native reference, bypass,
-#        programs, state, many instances), then again under a virtual display with the editor
-#        opened, screenshots taken and a slider and a crossover dragged (one retry: timing).
+#        in odd blocks with parameter changes compared with the native reference and, with
+#        settings made up front, with the render tool; bypass, programs, state, many
+#        instances), then the editor under a virtual display: screenshots taken, a slider and
+#        a crossover dragged (one retry: timing).
 #  x86:  exports (undecorated) and imports; the 32-bit calling convention under qemu.
 #  Linux test bundle: Ardour's VST 3 scanner must describe it as it is, and a headless Ardour
 #        session (Lua) must process like the render tool and save and restore its state.
@@ -11,15 +12,21 @@ fail() { echo "vst3: $*" >&2; exit 1; }
 
 # --- Windows x86-64 ---------------------------------------------------------------------------
 vorlane_build win64 vorlane_vst3 wintest-vst3
-vorlane_build native vst3-reference vorlane_vst3
+vorlane_build native vst3-reference vorlane_vst3 vorlane-render
 "$ROOT/scripts/vst3-check-dll.sh" "$ROOT/build/win64/vst3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3"
 out="$ROOT/build/win64/vst3-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/build/native/tools/wintest/vst3/vst3-reference" "$out/reference.f32"
 "$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst3/wintest-vst3.exe" \
-  "$ROOT/build/win64/vst3/Vorlane.vst3" --reference "$out/reference.f32" 2>&1 |
+  "$ROOT/build/win64/vst3/Vorlane.vst3" --reference "$out/reference.f32" --for-render "$out" 2>&1 |
   tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/wintest.log"
 grep -q '^all checks passed' "$out/wintest.log" || fail "wintest-vst3 failed"
+# The same input and settings through the native render tool (the C libraries' exp, pow, log
+# and tan may round differently in msvcrt and glibc).
+"$ROOT/build/native/tools/render/vorlane-render" "$out/input.wav" -o "$out/render.wav" --block 333 \
+  --set "Threshold L=-18" --set "Ratio L=10" --set "Threshold HM=-27" --set "Output Gain=3" --set "Auto Gain=yes" > /dev/null
+python3 "$ROOT/scripts/ardour/wavtool.py" compare "$out/output.wav" "$out/render.wav" 1e-4 ||
+  fail "the module's output differs from the render tool's"
 "$ROOT/scripts/vst3-editor-shot.sh" "$ROOT/build/win64" "$out/editor" ||
   "$ROOT/scripts/vst3-editor-shot.sh" "$ROOT/build/win64" "$out/editor" || fail "editor under Xvfb"
 
@@ -31,5 +38,4 @@ qemu-i386-static "$ROOT/build/linux32/tests/vst3/vst3_cc32_host" || fail "32-bit
 
 # --- Linux test bundle in Ardour --------------------------------------------------------------
 "$ROOT/scripts/vst3-ardour-scan.sh" "$ROOT/build/native/vst3/Vorlane.vst3" "$ROOT/build/native/vst3-ardour-scan"
-vorlane_build native vorlane-render
 "$ROOT/scripts/vst3-ardour-roundtrip.sh" "$ROOT/build/native" "$ROOT/build/native/vst3-ardour"
