@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -122,9 +123,14 @@ bool IntegerParameter::parseNormalized(std::string_view text, double& normalized
     char buffer[kParseBufferSize];
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
-    int number = 0;
-    if (std::sscanf(buffer, "%d", &number) != 1) return false;
-    normalized = valueToNormalized(static_cast<int32_t>(number));
+    // One decimal integer after leading blanks, the rest ignored. strtoll instead of
+    // sscanf("%d") so that a number beyond the int32 range is defined: it lands on the bound.
+    char* end = nullptr;
+    const long long number = std::strtoll(buffer, &end, 10);
+    if (end == buffer) return false;
+    const auto clamped = static_cast<int32_t>(std::clamp<long long>(
+        number, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    normalized = valueToNormalized(clamped);
     return true;
 }
 

@@ -131,6 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntegerParse,
                          ::testing::Values(ParseCase{"12", true, 1.0}, ParseCase{"4abc", true, 0.4},
                                            ParseCase{"  5", true, 0.5}, ParseCase{"-3", true, 0.0},
                                            ParseCase{"abc", false, 0}, ParseCase{"", false, 0},
+                                           ParseCase{"+", false, 0}, ParseCase{"+6", true, 0.6},
+                                           ParseCase{"99999999999", true, 1.0},
+                                           ParseCase{"-99999999999", true, 0.0},
                                            ParseCase{std::string(62, ' ') + "5", true, 0.5},
                                            ParseCase{std::string(63, ' ') + "5", false, 0}));
 
