@@ -5,7 +5,8 @@
 #  x86:  exports (VSTPluginMain and main, undecorated), imports, caller-pops returns of the
 #        entry points, and the 32-bit calling-convention check under qemu-i386-static.
 #  Both:  no initialiser of our own code runs when the DLL is loaded.
-#  Linux test module: qtractor's, MusE's and Ardour's plug-in scanners must see it as it is.
+#  Linux test module: qtractor's, MusE's and Ardour's plug-in scanners must see it as it is,
+#        and an Ardour headless session keeps its parameter values across save and reopen.
 source "$(dirname "$0")/../lib.sh"
 
 fail() { echo "vst2: $*" >&2; exit 1; }
@@ -142,3 +143,32 @@ for want in 'id="1651663990"' 'name="Vantor Multiband Compressor"' 'creator="BRD
   grep -qF "$want" "$v2i" || fail "Ardour's scanner cache lacks $want: $(cat "$v2i")"
 done
 echo "qtractor, MusE and Ardour scanners: 'brdv' (0x62726476), 2 in / 2 out, 29 parameters with their names"
+
+# An Ardour headless session: insert the plug-in by its identifier, read its parameters, set
+# two, save; then, in a second process, reopen and find the values again. Ardour's Lua runs
+# abort now and then: each phase gets three attempts.
+mkdir -p "$scan/ardour-config/ardour7" "$scan/no-lv2"
+cat > "$scan/ardour-config/ardour7/config" <<EOF2
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="plugin-path-lxvst" value="$(dirname "$so")"/>
+    <Option name="conceal-vst2-if-vst3-exists" value="0"/>
+  </Config>
+</Ardour>
+EOF2
+ardour_phase() {
+  local attempt
+  for attempt in 1 2 3; do
+    [ "$1" = create ] && rm -rf "$scan/session"
+    XDG_CACHE_HOME="$scan/ardour-cache" XDG_CONFIG_HOME="$scan/ardour-config" LV2_PATH="$scan/no-lv2" \
+      timeout 120 ardour7-lua "$ROOT/scripts/vst2/ardour-session.lua" "$scan/session" "$1" > "$scan/ardour-$1.log" 2>&1 || true
+    grep -q '^END-MARKER' "$scan/ardour-$1.log" && break
+    echo "Ardour session ($1), attempt $attempt did not finish"
+  done
+  grep '^FAILED' "$scan/ardour-$1.log" || true
+  grep -q '^RESULT all checks passed' "$scan/ardour-$1.log" || fail "Ardour session ($1): $(tail -5 "$scan/ardour-$1.log")"
+}
+ardour_phase create
+ardour_phase reopen
+echo "Ardour session: plug-in inserted, 29 parameters read, values kept across saving and reopening"
