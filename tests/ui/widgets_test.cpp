@@ -34,13 +34,14 @@ MouseState with(bool ctrl, bool shift, bool alt) {
 }
 
 struct WidgetFixture : testing::Test {
-    uitest::FlatEditor gui{300, 250};
-    framework::HeadlessWindow window{gui};
+    // Parameters and pictures outlive the editor, as in the plug-in.
     // 0 to 100, default 20: plain value = 100 x normalized.
     client::LinearFloatParameter param{0, "Attack", "ms", 0.0, 100.0, 20.0};
     uitest::RecordingListener heard;
     framework::OwnedImage knobStrip = numberedStrip(50, 50, 60);
     framework::OwnedImage sliderStrip = numberedStrip(24, 170, 60);
+    uitest::FlatEditor gui{300, 250};
+    framework::HeadlessWindow window{gui};
 
     framework::UIFilmstripKnob* knob(IntRect r, float sensitivity = 0.25f) {
         auto* k = gui.addChild(std::make_unique<framework::UIFilmstripKnob>(gui.uiContext(), param, knobStrip,
@@ -243,12 +244,12 @@ TEST(FilmstripLifetime, DestructionRemovesTheWidgetFromItsParameter) {
 // ---- Image switch -------------------------------------------------------------------------------
 
 struct SwitchFixture : testing::Test {
-    uitest::FlatEditor gui{100, 40};
-    framework::HeadlessWindow window{gui};
     client::BoolParameter solo{20, "Solo Low", {}, false};
     uitest::RecordingListener heard;
     framework::OwnedImage onImage = uitest::solidImage(34, 14, {0, 255, 0, 255});
     framework::OwnedImage offImage = uitest::solidImage(34, 14, {255, 0, 0, 128});
+    uitest::FlatEditor gui{100, 40};
+    framework::HeadlessWindow window{gui};
     framework::UIImageSwitch* sw = nullptr;
     void SetUp() override {
         sw = gui.addChild(std::make_unique<framework::UIImageSwitch>(gui.uiContext(), solo, onImage, offImage));
