@@ -162,7 +162,7 @@ ardour_phase() {
   for attempt in 1 2 3; do
     [ "$1" = create ] && rm -rf "$scan/session"
     XDG_CACHE_HOME="$scan/ardour-cache" XDG_CONFIG_HOME="$scan/ardour-config" LV2_PATH="$scan/no-lv2" \
-      timeout 120 ardour7-lua "$ROOT/scripts/vst2/ardour-session.lua" "$scan/session" "$1" > "$scan/ardour-$1.log" 2>&1 || true
+      timeout 120 ardour7-lua "$ROOT/tests/vst2/ardour_session.lua" "$scan/session" "$1" > "$scan/ardour-$1.log" 2>&1 || true
     grep -q '^END-MARKER' "$scan/ardour-$1.log" && break
     echo "Ardour session ($1), attempt $attempt did not finish"
   done

@@ -3,7 +3,7 @@
 -- keeps a parameter value across saving and reopening the session (a VST 2.4 host stores
 -- the values itself: the plug-in offers no chunk), and runs in the session's processing.
 -- Run twice, as two processes (Ardour 7.3 may hang when it reopens a session in the same
--- process): ardour7-lua ardour-session.lua SESSION_DIR create, then ... SESSION_DIR reopen.
+-- process): ardour7-lua ardour_session.lua SESSION_DIR create, then ... SESSION_DIR reopen.
 -- Each prints a RESULT line and END-MARKER.
 io.stdout:setvbuf("no")
 local dir = arg[1]
