@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +149,49 @@ TEST(Vst3Uid, PlatformByteOrder) {
 #endif
   EXPECT_EQ(std::memcmp(u.bytes, expect, 16), 0);
 }
+
+#if defined(__SSE__) || defined(__x86_64__)
+// The guard (flush-to-zero, denormals-are-zero, exceptions masked) covers instance creation,
+// the latency query, the processing set-up and the process call, and nothing else; the host's
+// own setting is back after each call.
+TEST(Vst3FloatingPoint, GuardCoversCreationLatencySetupAndProcessOnly) {
+  constexpr uint32_t kHost = 0x1F80, kGuarded = 0x9FFF;
+  const uint32_t saved = _mm_getcsr();
+  _mm_setcsr(kHost);
+  abi::IPluginFactory* f = GetPluginFactory();
+  void* obj = nullptr;
+  ASSERT_EQ(f->createInstance(reinterpret_cast<const char*>(fv::kEffectClassId.bytes),
+                              reinterpret_cast<const char*>(abi::iid::IComponent.bytes), &obj),
+            abi::kResultOk);
+  EXPECT_EQ(effectLog().mxcsrAtCreate, kGuarded);
+  auto* component = static_cast<abi::IComponent*>(obj);
+  auto* processor = query<abi::IAudioProcessor>(component, abi::iid::IAudioProcessor);
+  auto* controller = query<abi::IEditController>(component, abi::iid::IEditController);
+  abi::ProcessSetup setup{0, abi::kSample32, 64, 48000.0};
+  processor->setupProcessing(&setup);
+  processor->getLatencySamples();
+  EXPECT_EQ(effectLog().mxcsrAtLatency, kGuarded);
+  component->setActive(1);
+  controller->setParamNormalized(0, 0.3);
+  EXPECT_EQ(effectLog().mxcsrAtParameter, kHost);
+  MemoryStream state;
+  component->getState(&state);
+  EXPECT_EQ(effectLog().mxcsrAtState, kHost);
+  std::vector<float> l(64, 0.1f), r(64, 0.1f);
+  float* ch[2] = {l.data(), r.data()};
+  ParameterChanges changes;
+  changes.add(0, 0, 0.6);
+  vst3test::ProcessCall call(ch, 2, ch, 2, 64, &changes);
+  ASSERT_EQ(processor->process(&call.data), abi::kResultOk);
+  EXPECT_EQ(effectLog().mxcsrAtReset, kGuarded);
+  EXPECT_EQ(effectLog().mxcsrAtProcess, kGuarded);
+  EXPECT_EQ(effectLog().mxcsrAtParameter, kGuarded);  // the change that came with the process call
+  EXPECT_EQ(_mm_getcsr(), kHost);
+  component->setActive(0);
+  component->release();  // query() kept one reference for all interfaces
+  _mm_setcsr(saved);
+}
+#endif
 
 TEST_F(AdapterTest, InterfacesAreSubObjectsOfOneCountedObject) {
   struct Row {

@@ -1,5 +1,7 @@
 #include "test_effect.h"
 
+#include "framework/core/fp_guard.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -26,11 +28,14 @@ constexpr double kDefaults[kParams] = {0.5, 0.0, 0.0};
 constexpr const char* kPresetNames[] = {"Unity", "Loud"};
 constexpr double kPresetValues[2][kParams] = {{0.5, 0.0, 0.0}, {1.0, 0.0, 1.0}};
 
+uint32_t mxcsr() { return framework::FloatingPointGuard::currentMxcsr(); }
+
 class TestEffect final : public Effect {
  public:
   TestEffect() {
     for (int i = 0; i < kParams; ++i) values_[i] = kDefaults[i];
     effectLog() = EffectLog{};
+    effectLog().mxcsrAtCreate = mxcsr();
   }
 
   int32_t parameterCount() const override { return kParams; }
@@ -42,7 +47,10 @@ class TestEffect final : public Effect {
     }
   }
   double normalizedValue(int32_t i) const override { return values_[i].load(); }
-  void applyFromHost(int32_t i, double n) override { values_[i].store(n); }
+  void applyFromHost(int32_t i, double n) override {
+    effectLog().mxcsrAtParameter = mxcsr();
+    values_[i].store(n);
+  }
   void textForNormalized(int32_t i, double n, char* buffer, int32_t size) const override {
     if (i == kGain) std::snprintf(buffer, size, "%.2f", n * 2.0);
     else if (i == kInvert) std::snprintf(buffer, size, "%s", n >= 0.5 ? "yes" : "no");
@@ -71,6 +79,7 @@ class TestEffect final : public Effect {
   void hostReset(double rate, int32_t, int32_t in, int32_t out) override {
     EffectLog& log = effectLog();
     ++log.resets;
+    log.mxcsrAtReset = mxcsr();
     log.resetRate = rate;
     log.resetInputs = in;
     log.resetOutputs = out;
@@ -79,17 +88,22 @@ class TestEffect final : public Effect {
   }
   void hostProcess(const float* const* in, float* const* out, int32_t frames) override {
     effectLog().processFrames.push_back(frames);
+    effectLog().mxcsrAtProcess = mxcsr();
     const float gain = static_cast<float>(values_[kGain].load() * 2.0) * (values_[kInvert].load() >= 0.5 ? -1.0f : 1.0f);
     for (int c = 0; c < outputs_; ++c) {
       const float* src = in[std::min(c, inputs_ - 1)];
       for (int i = 0; i < frames; ++i) out[c][i] = src[i] * gain;
     }
   }
-  int32_t latencySamples(double) const override { return 0; }
+  int32_t latencySamples(double) const override {
+    effectLog().mxcsrAtLatency = mxcsr();
+    return 0;
+  }
   double tailSeconds() const override { return 0.8; }
 
   // 00, bypass, preset index, then each value as a little-endian double.
   int32_t getState(StateStream& s, const std::atomic<bool>& bypass) override {
+    effectLog().mxcsrAtState = mxcsr();
     unsigned char bytes[3 + 8 * kParams] = {0, static_cast<unsigned char>(bypass.load() ? 1 : 0),
                                             static_cast<unsigned char>(preset_)};
     for (int i = 0; i < kParams; ++i) {

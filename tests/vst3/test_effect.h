@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "framework/vst3/effect.h"
@@ -22,6 +23,9 @@ struct EffectLog {
   int switchCalls = 0;
   int openEditors = 0, closeEditors = 0;
   std::vector<int> processFrames;
+  // The SSE control register (MXCSR) as the effect found it in each kind of call.
+  uint32_t mxcsrAtCreate = 0, mxcsrAtProcess = 0, mxcsrAtReset = 0, mxcsrAtLatency = 0, mxcsrAtParameter = 0,
+           mxcsrAtState = 0;
 };
 EffectLog& effectLog();
 
