@@ -18,17 +18,10 @@ namespace {
 using LP = dsp::LinkwitzRileyLP<float>;
 using HP = dsp::LinkwitzRileyHP<float>;
 using AP = dsp::Allpass<float>;
+using testing_support::makeFilter;
 using testing_support::measureTone;
+using testing_support::transfer;
 using testing_support::toDb;
-
-template <typename F>
-F makeFilter(float rate, float f)
-{
-    F filter;
-    filter.setSampleRate(rate);
-    filter.setFrequency(f);
-    return filter;
-}
 
 template <typename F>
 void feed(F& filter, std::initializer_list<float> xs)
@@ -81,15 +74,6 @@ TEST(LinkwitzRiley, LowAndHighPassShareTheirDenominator)
 }
 
 // --- responses measured on signals --------------------------------------------------------
-
-// Response of a biquad's stored coefficients at w (radians per sample), in double precision.
-template <typename F>
-std::complex<double> transfer(const F& f, double w)
-{
-    const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-    return (double(f.b0()) + double(f.b1()) * z1 + double(f.b2()) * z2) /
-           (1.0 + double(f.a1()) * z1 + double(f.a2()) * z2);
-}
 
 struct ResponseCase {
     float rate;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -55,5 +56,24 @@ inline ToneResponse measureTone(const std::function<float(float)>& process, doub
 }
 
 inline double toDb(double gain) { return 20.0 * std::log10(gain); }
+
+// A filter set up at a rate and frequency.
+template <typename F>
+F makeFilter(float rate, float frequency)
+{
+    F filter;
+    filter.setSampleRate(rate);
+    filter.setFrequency(frequency);
+    return filter;
+}
+
+// Response of a biquad's stored coefficients at w (radians per sample), in double precision.
+template <typename F>
+std::complex<double> transfer(const F& f, double w)
+{
+    const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
+    return (double(f.b0()) + double(f.b1()) * z1 + double(f.b2()) * z2) /
+           (1.0 + double(f.a1()) * z1 + double(f.a2()) * z2);
+}
 
 } // namespace testing_support

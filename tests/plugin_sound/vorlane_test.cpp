@@ -239,21 +239,11 @@ TEST(VorlaneParameters, ChangeTakesEffectAtTheNextCall)
 
 // --- crossover ---------------------------------------------------------------------------------
 
-template <typename F>
-std::complex<double> transfer(const F& f, double w)
-{
-    const std::complex<double> z1 = std::polar(1.0, -w), z2 = z1 * z1;
-    return (double(f.b0()) + double(f.b1()) * z1 + double(f.b2()) * z2) /
-           (1.0 + double(f.a1()) * z1 + double(f.a2()) * z2);
-}
-
+using testing_support::transfer;
 template <typename F>
 F filterAt(float rate, float f)
 {
-    F filter;
-    filter.setSampleRate(rate);
-    filter.setFrequency(f);
-    return filter;
+    return testing_support::makeFilter<F>(rate, f);
 }
 
 // The summed response of the band split: low band through both all-passes, the low-mid band
