@@ -59,4 +59,9 @@ grep -E "FAIL|edits reported|all checks|failed" "$out/wintest.txt" || true
 grep -q "^performEdit 0 " "$out/wintest.txt" || { echo "no threshold edit reached the host"; exit 1; }
 grep -q "^performEdit 25 " "$out/wintest.txt" || { echo "no crossover edit reached the host"; exit 1; }
 grep -q "^beginEdit 0" "$out/wintest.txt" && grep -q "^endEdit 0" "$out/wintest.txt" || { echo "threshold gesture not bracketed"; exit 1; }
-echo "editor screenshots: $out/editor.png $out/editor-after-drags.png"
+# The pictures show an editor (not a blank screen) and the drags changed what it shows.
+spread=$(identify -format '%[fx:standard_deviation]' "$out/editor.png")
+awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' || { echo "the screenshot is blank"; exit 1; }
+changed=$(compare -metric AE "$out/editor.png" "$out/editor-after-drags.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 100 ] 2> /dev/null || { echo "the drags changed no pixels ($changed)"; exit 1; }
+echo "editor screenshots: $out/editor.png $out/editor-after-drags.png ($changed pixels changed by the drags)"
