@@ -128,6 +128,8 @@ int main(int argc, char** argv)
         const float* inPtr[2] = {in[0].data(), in.back().data()};
         float* outPtr[2] = {out[0].data(), out.back().data()};
 
+        if (options.editorPng)
+            render::openEditorForPicture(session.client());
         render::FloatWavWriter writer(options.output, rate, channels);
         session.start(rate, channels, options.block);
         const bool showProgress = isatty(STDERR_FILENO) && total > 30 * rate;
