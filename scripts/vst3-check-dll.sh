@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Static checks of a Windows VST 3 module: it exports exactly GetPluginFactory, InitDll,
-# ExitDll, bundleEntry and bundleExit (undecorated), imports only Windows system DLLs, and is
-# not unreasonably large. Prints its imports and size.
+# ExitDll, bundleEntry and bundleExit (undecorated), imports only Windows system DLLs, has no
+# static initialiser of ours, (32-bit) makes every interface method stdcall, and is not
+# unreasonably large. Prints its imports and size.
 #   scripts/vst3-check-dll.sh MODULE.vst3
 set -euo pipefail
 dll=$1
@@ -43,6 +44,11 @@ if grep -q 'file format pei-i386' <<<"$dump"; then
   [ "$(sed -n 's/^checked //p' <<<"$report")" -ge 40 ] || fail "too few interface methods found: $report"
   echo "stdcall: $(sed -n 's/^checked //p' <<<"$report") interface methods return with their arguments removed"
 fi
+# Nothing of ours runs when the module is loaded: the only static initialisers are the C++
+# runtime's own (emergency exception pool, system_error categories).
+inits=$(x86_64-w64-mingw32-nm "$dll" | sed -n 's/.* \.text\.startup\._GLOBAL__sub_I_\(.*\)/\1/p; s/.* _*GLOBAL__sub_I_\(.*\)/\1/p' |
+  { grep -v -e '__gnu_cxx9__freeres' -e '__throw_system_error' -e '^eh_alloc' -e '^system_error' || true; } | sort -u | tr '\n' ' ')
+[ -z "$inits" ] || fail "static initialisers run at load: $inits"
 size=$(stat -c %s "$dll")
 [ "$size" -lt $((16 * 1024 * 1024)) ] || fail "size $size bytes"
 echo "$(basename "$(dirname "$dll")")/$(basename "$dll"): exports $exports| imports $imports| $size bytes"
