@@ -99,8 +99,8 @@ struct BasicImageView {
     IntRect bounds() const noexcept { return {0, 0, width, height}; }
     bool isEmpty() const noexcept { return width <= 0 || height <= 0 || pixels == nullptr; }
 
-    // The part of this view inside r (clipped to the view); pixel (0, 0) of the result is
-    // pixel (r.left, r.top) of this view.
+    // The part of this view inside r, clipped to the view; pixel (0, 0) of the result is the
+    // top-left pixel of the clipped rectangle ((r.left, r.top) when r starts inside the view).
     BasicImageView cropped(const IntRect& r) const noexcept {
         IntRect c = r.intersected(bounds());
         if (c.isEmpty()) return {0, 0, pitch, pixels};

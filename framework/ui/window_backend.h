@@ -17,6 +17,7 @@
 //    GetKeyState(VK_MENU)); take the mouse capture on a press and release it when the last
 //    button goes up; WM_CAPTURECHANGED -> captureLost(); pointer leaving the window
 //    (WM_MOUSELEAVE) -> pointerLeft(); WM_MOUSEWHEEL -> mouseWheel (delta in notches);
+//  - keys: keyDown / keyUp with the Windows virtual-key code, to the focused element;
 //  - when destroyed: destroys the window. The host outlives its back end.
 
 #include <cstdint>
