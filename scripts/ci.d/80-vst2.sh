@@ -67,8 +67,11 @@ out="$ROOT/build/win64/vst2-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
 export WINEPREFIX="$VORLANE_WINEPREFIX"
+# A Wine server that is still running took its display from the program that started it:
+# wait until it has gone, so that the one started under the virtual display is new.
+timeout 120 /usr/lib/wine/wineserver -w || true
 # Wine must be gone before the virtual display goes away.
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+timeout 900 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
   "$1/scripts/wine-run" "$1/build/win64/tools/wintest/vst2/wintest-vst2.exe" run "Z:$2" "Z:$3" --require-editor
   rc=$?
   /usr/lib/wine/wineserver -k 2>/dev/null
@@ -81,10 +84,17 @@ if [ -f "$ROOT/tools/render/CMakeLists.txt" ]; then
   vorlane_build native vorlane-render
   render=$(find "$ROOT/build/native/tools/render" -maxdepth 1 -name vorlane-render -type f | head -1)
   [ -n "$render" ] || fail "vorlane-render not built"
-  "$render" "$out/input.wav" -o "$out/render.wav" --block 512 >/dev/null
-  "$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst2/wintest-vst2.exe" compare \
-    "Z:$out/output.wav" "Z:$out/render.wav" 1e-4 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/compare.log"
-  grep -q '^compare:' "$out/compare.log" && ! grep -q '^FAILED' "$out/compare.log" || fail "DLL output differs from the render tool's"
+  # Program 0 is the fresh instance (choosing "Default" would narrow every value to float32).
+  for program in 0 1 2 3; do
+    ours="$out/output.wav" choose=()
+    [ $program -eq 0 ] || { ours="$out/output-program$program.wav"; choose=(--preset $program); }
+    timeout 300 "$render" "$out/input.wav" -o "$out/render-$program.wav" --block 512 "${choose[@]}" >/dev/null
+    timeout 300 "$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst2/wintest-vst2.exe" compare \
+      "Z:$ours" "Z:$out/render-$program.wav" 1e-4 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' > "$out/compare-$program.log" || true
+    echo "program $program: $(cat "$out/compare-$program.log")"
+    grep -q '^compare:' "$out/compare-$program.log" && ! grep -q '^FAILED' "$out/compare-$program.log" ||
+      fail "DLL output on program $program differs from the render tool's"
+  done
 else
   echo "no render tool in this tree: comparison skipped"
 fi

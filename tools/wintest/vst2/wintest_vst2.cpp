@@ -5,8 +5,9 @@
 // destroyed.
 //
 //   wintest-vst2 run PLUGIN.dll OUTDIR [--require-editor]
-//       Runs the scenario; writes OUTDIR/input.wav (the test signal) and OUTDIR/output.wav
-//       (the plug-in's output, fresh instance, 48 kHz, host blocks of 512). Without a display
+//       Runs the scenario; writes OUTDIR/input.wav (the test signal), OUTDIR/output.wav (the
+//       plug-in's output, fresh instance, 48 kHz, host blocks of 512) and
+//       OUTDIR/output-programN.wav (the same on program N = 1, 2, 3). Without a display
 //       the editor part is skipped unless --require-editor is given.
 //   wintest-vst2 compare A.wav B.wav TOLERANCE
 //       Compares two 32-bit float WAV files sample by sample.
@@ -266,10 +267,12 @@ std::vector<float> testSignal() {
     return s;
 }
 
-// Runs the interleaved signal through a fresh instance in host blocks of `block`.
-std::vector<float> render(EntryFn entry, const std::vector<float>& interleaved, int32_t block) {
+// Runs the interleaved signal through a fresh instance, on the given program, in host blocks
+// of `block`.
+std::vector<float> render(EntryFn entry, const std::vector<float>& interleaved, int32_t block, int32_t program = 0) {
     Plugin p(entry);
     if (!p) return {};
+    if (program != 0) p.call(kSetProgram, 0, program);
     p.prepare(static_cast<float>(kRate), block);
     std::vector<float> inL(static_cast<size_t>(block)), inR(inL), outL(inL), outR(inL);
     std::vector<float> out(interleaved.size());
@@ -371,6 +374,13 @@ void checkProcessing(EntryFn entry, const std::string& outDir) {
     }
     check(writeWav(outDir + "/input.wav", input, 2, kRate), "write input.wav");
     check(writeWav(outDir + "/output.wav", output, 2, kRate), "write output.wav");
+    // Every factory program, for comparison with the render tool's --preset.
+    for (int32_t program = 1; program < 4; ++program) {
+        const std::vector<float> other = render(entry, input, 512, program);
+        check(other.size() == input.size() && other != output, "program " + std::to_string(program) + " sounds different");
+        check(writeWav(outDir + "/output-program" + std::to_string(program) + ".wav", other, 2, kRate),
+              "write output-program" + std::to_string(program) + ".wav");
+    }
     std::printf("processing: %d frames, input peak %.4f, output peak %.4f\n", kFrames, inPeak, outPeak);
 }
 
