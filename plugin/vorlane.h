@@ -24,9 +24,10 @@ namespace plugin {
 class Vorlane : public framework::Client {
 public:
     // The crossover filters never receive a frequency at or above this fraction of the sample
-    // rate (0.9 of half the rate): their formulas become unstable at half the rate, and the
-    // crossover parameters reach 20 kHz. Frequencies below the limit pass unchanged.
-    static constexpr float kCrossoverLimitOfRate = 0.45f;
+    // rate (0.98 of half the rate): their formulas become unstable at half the rate, and the
+    // crossover parameters reach 20 kHz. Frequencies below the limit pass unchanged, so at
+    // 44.1 kHz and above every setting reaches the filters as it is.
+    static constexpr float kCrossoverLimitOfRate = 0.49f;
 
     Vorlane();
     ~Vorlane() override;

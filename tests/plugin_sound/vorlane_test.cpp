@@ -303,15 +303,16 @@ TEST(VorlaneCrossover, MaximumCrossoversGiveFiniteOutputAtEveryRate)
     }
 }
 
-TEST(VorlaneCrossover, LimitIsNinetyPercentOfHalfTheRateAndLowerFrequenciesPass)
+TEST(VorlaneCrossover, LimitIsJustBelowHalfTheRateAndLowerFrequenciesPass)
 {
     struct Row {
         double rate;
         float setting;
         float received;
     };
-    for (const Row& row : {Row{44100, 20000, 0.45f * 44100}, Row{32000, 20000, 14400},
-                           Row{32000, 14000, 14000}, Row{48000, 20000, 20000}, Row{8000, 190, 190}}) {
+    for (const Row& row : {Row{22050, 20000, 0.49f * 22050}, Row{32000, 20000, 15680},
+                           Row{32000, 15000, 15000}, Row{44100, 20000, 20000},
+                           Row{48000, 20000, 20000}, Row{8000, 190, 190}}) {
         auto limited = makeClient(row.rate);
         auto direct = makeClient(row.rate);
         setPlain(*limited, plugin::kF3, row.setting);
