@@ -51,9 +51,23 @@ std::string_view UIParamLabel::composeText() {
 }
 
 void UIParamLabel::refresh() {
-    {
-        std::lock_guard<std::mutex> hold(textLock_);
-        textLength_ = int32_t(composeText().size());
+    recompose_.store(true);
+    while (true) {
+        if (composing_.exchange(true)) break;  // another thread composes and will see the request
+        while (recompose_.exchange(false)) {
+            const std::string_view text = composeText();
+            // Publish: odd sequence while the characters change.
+            const uint32_t s = sequence_.load(std::memory_order_relaxed);
+            sequence_.store(s + 1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_release);
+            for (size_t i = 0; i < text.size(); ++i) shown_[i].store(text[i], std::memory_order_relaxed);
+            shownLength_.store(int32_t(text.size()), std::memory_order_relaxed);
+            sequence_.store(s + 2, std::memory_order_release);
+        }
+        composing_.store(false);
+        // A request that arrived after the last recomposition but before the release above
+        // found the composer busy: take it over.
+        if (!recompose_.load()) break;
     }
     markDirty(0);
 }
@@ -64,10 +78,17 @@ void UIParamLabel::onParamEditEnd(client::Parameter&) {}
 void UIParamLabel::animateSelf(double, double) { refresh(); }
 
 int32_t UIParamLabel::copyText(char (&out)[kTextBufferSize]) const {
-    std::lock_guard<std::mutex> hold(textLock_);
-    std::memcpy(out, textBuffer_, size_t(textLength_));
-    out[textLength_] = '\0';
-    return textLength_;
+    while (true) {
+        const uint32_t before = sequence_.load(std::memory_order_acquire);
+        if (before & 1u) continue;  // a publication is being written
+        const int32_t length = std::min(shownLength_.load(std::memory_order_relaxed), kTextBufferSize - 1);
+        for (int32_t i = 0; i < length; ++i) out[i] = shown_[i].load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (sequence_.load(std::memory_order_relaxed) == before) {
+            out[length] = '\0';
+            return length;
+        }
+    }
 }
 
 void UIParamLabel::drawRaw(framework::ImageView view, std::span<const framework::IntRect> dirty) {

@@ -4,7 +4,7 @@
 // is rebuilt only when the value changes (the label registers itself as a listener of its
 // parameter) and kept in a fixed buffer of the label; drawing formats nothing.
 
-#include <mutex>
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -56,11 +56,20 @@ private:
     int32_t decimals_;
     int32_t maxDigits_;
     std::string_view suffix_;
-    // Guards textBuffer_ and textLength_ between a recomposition on another thread and the
-    // drawing, which copies the text out before it draws (never reading past its end).
-    mutable std::mutex textLock_;
+    // The text is composed on whichever thread changed the parameter (also the audio thread)
+    // and drawn on the drawing threads, without a lock and without waiting:
+    //  - one composer at a time writes textBuffer_: a composer that finds another one at work
+    //    leaves a request (recompose_) and returns; the working one composes again before it
+    //    finishes, so the last value always ends up in the text;
+    //  - the finished text is published into shown_ under a sequence counter (odd while it is
+    //    written); the drawing copies it out and retries if a publication overlapped, so it
+    //    never reads past the text that was formatted.
+    std::atomic<bool> recompose_{false};
+    std::atomic<bool> composing_{false};
     char textBuffer_[kTextBufferSize] = {};
-    int32_t textLength_ = 0;
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<int32_t> shownLength_{0};
+    std::atomic<char> shown_[kTextBufferSize] = {};
 };
 
 }  // namespace brdgui

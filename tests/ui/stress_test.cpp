@@ -100,3 +100,31 @@ TEST(EditorStress, RedrawRequestsFromAnotherThreadWhileRepainting) {
     scene.label->copyText(text);
     EXPECT_STREQ(text, "500.8ms");  // 1 + 0.25 x 1999 = 500.75
 }
+
+TEST(EditorStress, ConcurrentValueChangesLeaveTheLabelShowingTheLastValue) {
+    client::LinearFloatParameter param{0, "Release", "ms", 1, 2000, 40};
+    uitest::FlatEditor gui(100, 40);
+    framework::HeadlessWindow window(gui);
+    auto* label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(gui.uiContext(), param, uitest::boldFont(),
+                                                                       RGBA{0, 0, 0, 255}, 10, 2, 4, ""));
+    label->position = {0, 0, 100, 40};
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> go{false};
+        auto changer = [&](double base) {
+            while (!go.load()) {
+            }
+            for (int i = 0; i < 300; ++i) param.applyFromHost(base + 0.001 * (i % 100));
+        };
+        std::thread a(changer, 0.1), b(changer, 0.6);
+        go.store(true);
+        for (int i = 0; i < 20; ++i) window.render();  // drawing copies the text meanwhile
+        a.join();
+        b.join();
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*f%s", param.value() >= 1000 ? 0 : param.value() >= 100 ? 1 : 2,
+                      double(float(param.value())), "ms");
+        char shown[brdgui::UIParamLabel::kTextBufferSize];
+        label->copyText(shown);
+        ASSERT_STREQ(shown, expected) << "round " << round;
+    }
+}
