@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -269,7 +270,8 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
 
         // Programs: the presets of the bank.
         case effSetProgram:
-            bank.switchToPreset(static_cast<int32_t>(value));
+            // The bank ignores numbers outside its presets; keep wide values from wrapping into them.
+            if (value >= INT32_MIN && value <= INT32_MAX) bank.switchToPreset(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
             return bank.currentIndex();

@@ -256,7 +256,9 @@ TEST_F(Vst2Adapter, ProgramsAreThePresets) {
     EXPECT_EQ(effect->getParameter(effect, 0), 0.25f);
     EXPECT_EQ(text(fv::effGetProgramName, 0, 24), "Soft Master");
     // Out of range: nothing changes.
-    for (intptr_t bad : {intptr_t{-1}, intptr_t{3}, intptr_t{1000}}) {
+    std::vector<intptr_t> badNumbers = {-1, 3, 1000};
+    if (sizeof(intptr_t) == 8) badNumbers.push_back(static_cast<intptr_t>((int64_t{1} << 32) + 2));  // wraps to 2
+    for (intptr_t bad : badNumbers) {
         dispatch(fv::effSetProgram, 0, bad);
         EXPECT_EQ(dispatch(fv::effGetProgram), 1) << bad;
         EXPECT_EQ(effect->getParameter(effect, 0), 0.25f) << bad;
