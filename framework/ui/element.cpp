@@ -139,6 +139,8 @@ void UIBufferedElementRaw::drawRaw(ImageView view, std::span<const IntRect> dirt
                 if (A == 255) {
                     // A run of full opacity gives the colour exactly: copied as it is.
                     int32_t end = x + 1;
+                    uint64_t eight;
+                    while (end + 8 <= r.right && (std::memcpy(&eight, a + end, 8), eight == ~uint64_t(0))) end += 8;
                     while (end < r.right && a[end] == 255) ++end;
                     std::memcpy(dst + x, c + x, size_t(end - x) * sizeof(RGBA));
                     x = end;

@@ -58,12 +58,24 @@ void fontArenaFree(void* p, void* user) {
 
 namespace framework {
 
+// Rasterised glyphs, kept by glyph, scale and sub-pixel shift: the same inputs give the same
+// coverage, so a repaint of an unchanged text reuses them. Direct-mapped; larger glyphs are
+// rasterised every time.
+struct GlyphCacheEntry {
+    static constexpr int kMaxBytes = 32 * 32;
+    int glyph = -1;
+    float scale = 0.0f, shiftX = 0.0f, shiftY = 0.0f;
+    unsigned char coverage[kMaxBytes];
+};
+
 struct Font::Impl {
+    static constexpr uint32_t kCacheEntries = 256;
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     bool valid = false;
     FontArena arena;
     std::vector<unsigned char> glyphBitmap;
+    std::unique_ptr<GlyphCacheEntry[]> cache;
     int asciiGlyph[128];
 };
 
@@ -130,6 +142,41 @@ void walkGlyphs(Font::Impl& f, std::string_view text, float scale, float letterS
     }
 }
 
+uint32_t bitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The coverage of one placed glyph (w x h bytes, rows packed), from the cache when it holds
+// the same glyph, scale and shift.
+const unsigned char* rasterise(Font::Impl& f, const PlacedGlyph& g, float scale, int w, int h) {
+    const size_t need = size_t(w) * size_t(h);
+    GlyphCacheEntry* entry = nullptr;
+    if (need <= size_t(GlyphCacheEntry::kMaxBytes)) {
+        const uint32_t key = uint32_t(g.glyph) * 2654435761u ^ bitsOf(scale) * 40503u ^
+                             bitsOf(g.shiftX) * 2246822519u ^ bitsOf(g.shiftY) * 3266489917u;
+        entry = &f.cache[(key ^ (key >> 15)) % Font::Impl::kCacheEntries];
+        if (entry->glyph == g.glyph && bitsOf(entry->scale) == bitsOf(scale) &&
+            bitsOf(entry->shiftX) == bitsOf(g.shiftX) && bitsOf(entry->shiftY) == bitsOf(g.shiftY))
+            return entry->coverage;
+    }
+    unsigned char* out = entry != nullptr ? entry->coverage : nullptr;
+    if (out == nullptr) {
+        if (f.glyphBitmap.size() < need) f.glyphBitmap.resize(need);
+        out = f.glyphBitmap.data();
+    }
+    f.arena.used = 0;
+    stbtt_MakeGlyphBitmapSubpixel(&f.info, out, w, h, w, scale, scale, g.shiftX, g.shiftY, g.glyph);
+    if (entry != nullptr) {
+        entry->glyph = g.glyph;
+        entry->scale = scale;
+        entry->shiftX = g.shiftX;
+        entry->shiftY = g.shiftY;
+    }
+    return out;
+}
+
 IntRect measure(Font::Impl& f, std::string_view text, float scale, float letterSpacing, float x,
                 float y) {
     bool first = true;
@@ -160,6 +207,7 @@ Font::Font(const void* ttfData, size_t size) : impl_(std::make_unique<Impl>()) {
     f.info.userdata = &f.arena;
     for (uint32_t c = 0; c < 128; ++c) f.asciiGlyph[c] = stbtt_FindGlyphIndex(&f.info, int(c));
     f.glyphBitmap.resize(64 * 64);
+    f.cache = std::make_unique<GlyphCacheEntry[]>(Impl::kCacheEntries);
     f.valid = true;
 }
 
@@ -202,13 +250,9 @@ void drawCentredText(ImageView view, Font& font, std::string_view utf8, float si
         const IntRect placed{at.left, at.top, at.left + w, at.top + h};
         const IntRect visible = placed.intersected(clip);
         if (visible.isEmpty()) return;  // nothing of this glyph is inside the view
-        const size_t need = size_t(w) * size_t(h);
-        if (f.glyphBitmap.size() < need) f.glyphBitmap.resize(need);
-        f.arena.used = 0;
-        stbtt_MakeGlyphBitmapSubpixel(&f.info, f.glyphBitmap.data(), w, h, w, scale, scale, g.shiftX,
-                                      g.shiftY, g.glyph);
+        const unsigned char* coverage = rasterise(f, g, scale, w, h);
         for (int32_t py = visible.top; py < visible.bottom; ++py) {
-            const unsigned char* cov = f.glyphBitmap.data() + size_t(py - placed.top) * size_t(w);
+            const unsigned char* cov = coverage + size_t(py - placed.top) * size_t(w);
             RGBA* d = view.row(py);
             for (int32_t px = visible.left; px < visible.right; ++px) {
                 const uint32_t k = cov[px - placed.left];

@@ -134,3 +134,29 @@ TEST(CentredText, CoverageBlendsTheColourWithItsAlpha) {
             ASSERT_GE(faint.at(x, y).r, 155);
         }
 }
+
+TEST(CentredText, RepeatedDrawsAgreeWithAFreshFontWhateverWasDrawnBetween) {
+    // Glyph coverage may be reused between draws; it must be exactly what a font that never
+    // drew before produces, for every anchor fraction and size.
+    const float anchors[][2] = {{30, 10}, {30.5f, 10.25f}, {29.75f, 9.5f}};
+    const float sizes[] = {10, 12, 20};
+    for (const float size : sizes)
+        for (const auto& a : anchors) {
+            framework::OwnedImage first = uitest::solidImage(60, 24, kGround);
+            framework::drawCentredText(first.view(), boldFont(), "In: -9.9dB", size, 0.5f, kInk, a[0], a[1]);
+            for (int i = 0; i < 40; ++i) {  // other texts in between
+                framework::OwnedImage scratch = uitest::solidImage(60, 24, kGround);
+                char text[16];
+                std::snprintf(text, sizeof text, "%d.%02dxyzW", i * 37, i);
+                framework::drawCentredText(scratch.view(), boldFont(), text, size + 0.25f * float(i % 3), 0.5f,
+                                           kInk, a[0] + 0.125f * float(i % 4), a[1]);
+            }
+            framework::OwnedImage again = uitest::solidImage(60, 24, kGround);
+            framework::drawCentredText(again.view(), boldFont(), "In: -9.9dB", size, 0.5f, kInk, a[0], a[1]);
+            framework::Font fresh(uitest::VeraBd_ttf, uitest::VeraBd_ttf_size);  // has drawn nothing
+            framework::OwnedImage cold = uitest::solidImage(60, 24, kGround);
+            framework::drawCentredText(cold.view(), fresh, "In: -9.9dB", size, 0.5f, kInk, a[0], a[1]);
+            ASSERT_TRUE(uitest::sameView(first.view(), cold.view())) << size << " " << a[0] << "," << a[1];
+            ASSERT_TRUE(uitest::sameView(again.view(), cold.view())) << size << " " << a[0] << "," << a[1];
+        }
+}
