@@ -28,6 +28,19 @@ void BM_EditorFullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorFullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The whole window with the band display's buffers redrawn too (a host's first frame while
+// audio runs).
+void BM_EditorFullRepaintWithDisplay(benchmark::State& state) {
+    plugin::Vorlane client;
+    gui::VorlaneGUI& editor = editorOf(client);
+    for (auto _ : state) {
+        editor.bandDisplay()->markDirty(0);
+        editor.invalidateAll();
+        benchmark::DoNotOptimize(editor.repaint());
+    }
+}
+BENCHMARK(BM_EditorFullRepaintWithDisplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_EditorBandDisplayRepaint(benchmark::State& state) {
     plugin::Vorlane client;
     gui::VorlaneGUI& editor = editorOf(client);
