@@ -1,6 +1,9 @@
 #include "editor_png.h"
 
+#include <cstdio>
+
 #include "framework/ui/graphics.h"
+#include "framework/ui/open_url.h"
 #include "framework/ui/image.h"
 #include "framework/ui/window_backend.h"
 #include "audio_file.h"
@@ -8,8 +11,17 @@
 
 namespace render {
 
+namespace {
+// No browser is started from the offline host: a web address the editor asks to open is printed.
+void printUrl(const char* url)
+{
+    std::printf("the editor asks to open %s\n", url);
+}
+} // namespace
+
 void openEditorForPicture(plugin::Vorlane& client)
 {
+    framework::setOpenUrlHandler(&printUrl);
     if (client.editor() == nullptr)
         throw RenderError("the plug-in has no editor");
 }
