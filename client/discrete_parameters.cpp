@@ -81,10 +81,12 @@ IntegerParameter::IntegerParameter(int32_t index, std::string_view name, std::st
       default_(defaultValue) {}
 
 double IntegerParameter::valueToNormalized(int32_t v) const noexcept {
-    // 32-bit integer differences (wrapping, never undefined), division in double.
+    // The span in 32-bit integers (wrapping, never undefined), the division in double. The
+    // offset from the minimum is formed in double: it is exact there, and a value far above a
+    // negative minimum must not wrap round to a negative offset.
     const auto span = static_cast<int32_t>(static_cast<uint32_t>(max_) - static_cast<uint32_t>(min_));
-    const auto offset = static_cast<int32_t>(static_cast<uint32_t>(v) - static_cast<uint32_t>(min_));
-    double x = static_cast<double>(offset) / static_cast<double>(span);
+    const double offset = static_cast<double>(v) - static_cast<double>(min_);
+    double x = offset / static_cast<double>(span);
     if (x > 1.0) x = 1.0;
     if (x < 0.0) x = 0.0;
     return x;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "support.h"
 
@@ -136,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntegerParse,
                                            ParseCase{"-99999999999", true, 0.0},
                                            ParseCase{std::string(62, ' ') + "5", true, 0.5},
                                            ParseCase{std::string(63, ' ') + "5", false, 0}));
+
+TEST(IntegerParse, ValuesFarOutsideANegativeRangeLandOnTheNearerEnd) {
+    client::IntegerParameter p(0, "I", "", -10, 0, 0);
+    for (const auto& [text, expected] : {std::pair{"2147483647", 1.0}, std::pair{"-2147483648", 0.0},
+                                         std::pair{"99999999999", 1.0}, std::pair{"-5", 0.5}}) {
+        double out = 0;
+        ASSERT_TRUE(p.parseNormalized(text, out)) << text;
+        EXPECT_DOUBLE_EQ(out, expected) << text;
+    }
+}
 
 class EnumParameterTest : public ::testing::Test {
 protected:
