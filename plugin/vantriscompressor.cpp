@@ -86,12 +86,4 @@ void VantrisCompressor::linkStereo(VantrisCompressor& partner)
     partner.partner_ = this;
 }
 
-float VantrisCompressor::detectorLevelDb() const
-{
-    if (partner_ == nullptr)
-        return static_cast<float>(20.0 * std::log10(static_cast<double>(envelope_)));
-    const float s = envelope_ + partner_->envelope_;
-    return static_cast<float>(20.0 * std::log10(static_cast<double>(s) * 0.5));
-}
-
 } // namespace plugin

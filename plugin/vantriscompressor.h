@@ -10,6 +10,7 @@
 
 #include "dsp/effect/effect.h"
 #include "dsp/util/envelope.h"
+#include "plugin/exact_math.h"
 
 namespace plugin {
 
@@ -36,7 +37,7 @@ public:
         if (!autoGain_)
             return 1.0f;
         const float difference = inputDetector_->currentEnvelope() - outputDetector_->currentEnvelope();
-        return static_cast<float>(std::pow(10.0, static_cast<double>(difference / 20.0f)));
+        return exact::powerOfTen(difference / 20.0f);  // float(pow(10, double(difference / 20)))
     }
     float gainReduction() const { return gainReduction_; }
     // The largest gain reduction since construction or the last reset of this peak (for
@@ -46,7 +47,14 @@ public:
     void setAutoGain(bool on) { autoGain_ = on; }
     // Links both directions; there is no unlinking.
     void linkStereo(VantrisCompressor& partner);
-    float detectorLevelDb() const;
+    float detectorLevelDb() const
+    {
+        // float(20 * log10(double(envelope))), linked of the mean of the pair's envelopes.
+        if (partner_ == nullptr)
+            return exact::decibelsOf(static_cast<double>(envelope_));
+        const float s = envelope_ + partner_->envelope_;
+        return exact::decibelsOf(static_cast<double>(s) * 0.5);
+    }
 
     float envelope() const { return envelope_; }
     float attackCoefficient() const { return attack_; }
@@ -101,7 +109,8 @@ inline float VantrisCompressor::compressSample(float x)
         const float level = detectorLevelDb();
         const float over = (threshold_ - level) * slope_;
         const float g = over < 0.0f ? over : 0.0f;
-        const float gain = static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0));
+        // float(pow(10, double(g) / 20)); exactly 1 for g = 0.
+        const float gain = g == 0.0f ? 1.0f : exact::factorOfDecibels(g);
         gainReduction_ = 1.0f - gain;
         lowestGain_ = gain < lowestGain_ ? gain : lowestGain_;
         y = x * gain;

@@ -1,0 +1,176 @@
+// The cheaper decibel conversions against the plain double-precision expressions of this
+// platform's math library, bit for bit, over sweeps of every range processing can reach (and
+// beyond), with the floating-point environment of the host adapters and without it.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/core/fp_guard.h"
+#include "plugin/exact_math.h"
+
+namespace {
+
+float plainDecibels(double v) { return static_cast<float>(20.0 * std::log10(v)); }
+float plainFactor(float g) { return static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0)); }
+float plainPower(float e) { return static_cast<float>(std::pow(10.0, static_cast<double>(e))); }
+
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Floats between two bit patterns (inclusive, same sign), every stride-th one, ending on `last`.
+template <typename Check>
+void forFloats(uint32_t first, uint32_t last, uint32_t stride, Check check)
+{
+    for (uint64_t bits = first; bits < last; bits += stride)
+        check(std::bit_cast<float>(static_cast<uint32_t>(bits)));
+    check(std::bit_cast<float>(last));
+}
+
+uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
+
+const float kInf = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// The inputs that are no sweep: zeros, infinities, not a number, the smallest and largest
+// floats, exact powers of ten and their neighbours.
+std::vector<float> specialFloats()
+{
+    std::vector<float> v = {0.0f, -0.0f, kInf, -kInf, kNaN, -kNaN,
+                            std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::min(), std::numeric_limits<float>::max()};
+    for (float p : {1.0f, 10.0f, 100.0f, 0.1f, 0.01f, 0.5f, 2.0f, 20.0f, -20.0f, -40.0f, -6.0f}) {
+        for (float f : {p, std::nextafter(p, kInf), std::nextafter(p, -kInf)}) {
+            v.push_back(f);
+            v.push_back(-f);
+        }
+    }
+    return v;
+}
+
+struct Environment {
+    const char* name;
+    bool hostGuard;  // flush to zero, denormals are zero, as processing runs
+};
+
+class ExactMath : public ::testing::TestWithParam<Environment> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().hostGuard)
+            guard_.emplace();
+    }
+    void TearDown() override { guard_.reset(); }
+
+    // Counts mismatches and keeps the first few for the message.
+    template <typename Fast, typename Plain, typename In>
+    void compare(Fast fast, Plain plain, In in, const char* what)
+    {
+        const float a = fast(in);
+        const float b = plain(in);
+        ++compared_;
+        if (sameBits(a, b))
+            return;
+        if (++mismatches_ <= 5)
+            ADD_FAILURE() << what << "(" << std::hexfloat << static_cast<double>(in) << ") gives "
+                          << a << ", the plain expression " << b;
+    }
+
+    std::optional<framework::FloatingPointGuard> guard_;
+    uint64_t compared_ = 0;
+    uint64_t mismatches_ = 0;
+};
+
+TEST_P(ExactMath, DecibelsOfEveryEnvelopeRange)
+{
+    auto check = [&](float f) {
+        // Unlinked: the envelope itself; linked: half the pair's sum.
+        compare(plugin::exact::decibelsOf, plainDecibels, static_cast<double>(f), "decibelsOf");
+        compare(plugin::exact::decibelsOf, plainDecibels, static_cast<double>(f) * 0.5,
+                "decibelsOf");
+    };
+    // Zero and the denormals up to 16 (far above any envelope), then every float within 2^21
+    // steps of 1 (levels near 0 dB, where results are smallest).
+    forFloats(0, bitsOf(16.0f), 139, check);
+    forFloats(bitsOf(1.0f) - (1u << 21), bitsOf(1.0f) + (1u << 21), 1, check);
+    for (float f : specialFloats())
+        check(f);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+TEST_P(ExactMath, FactorOfEveryGainInDecibels)
+{
+    auto check = [&](float g) {
+        compare(plugin::exact::factorOfDecibels, plainFactor, g, "factorOfDecibels");
+    };
+    // Gains from -0 to -200 dB, a coarser sweep on to -2000 dB (results underflowing to 0) and
+    // positive gains up to 800 dB (overflowing to infinity).
+    forFloats(bitsOf(-0.0f), bitsOf(-200.0f), 131, check);
+    forFloats(bitsOf(-200.0f), bitsOf(-2000.0f), 4099, check);
+    forFloats(bitsOf(0.0f), bitsOf(800.0f), 521, check);
+    // Every float near 0 dB, where the factors are 1 or just below.
+    forFloats(bitsOf(-0.0f), bitsOf(-0.0f) + (1u << 20), 1, check);
+    forFloats(bitsOf(-1e-3f) - (1u << 20), bitsOf(-1e-3f) + (1u << 20), 1, check);
+    for (float f : specialFloats())
+        check(f);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent)
+{
+    auto check = [&](float e) { compare(plugin::exact::powerOfTen, plainPower, e, "powerOfTen"); };
+    // Exponents (a difference of detector envelopes over 20) of either sign up to 10, coarser
+    // up to 100 (beyond the float range of the results).
+    for (float sign : {1.0f, -1.0f}) {
+        forFloats(bitsOf(0.0f * sign), bitsOf(10.0f * sign), 257, check);
+        forFloats(bitsOf(10.0f * sign), bitsOf(100.0f * sign), 2053, check);
+    }
+    for (float f : specialFloats())
+        check(f);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+// The guard band itself: an estimate within 2^-36 of a rounding boundary between two floats
+// must fall back to the plain expression (whose value may lie on the other side), one clearly
+// farther away may not. Sweeps seldom come that close to a boundary, so these are built.
+TEST(ExactMathGuardBand, EstimatesNearARoundingBoundaryFallBack)
+{
+    struct Boundary {
+        const char* what;
+        float below;  // the float just below the boundary
+    };
+    const Boundary boundaries[] = {
+        {"just above 1 (levels near 0 dB)", 1.0f},
+        {"a level of -30 dB", -30.0f},
+        {"a factor of -200 dB", 1e-10f},
+        {"a denormal float", std::numeric_limits<float>::denorm_min() * 5},
+        {"near the largest float", std::nextafter(std::numeric_limits<float>::max(), 0.0f)},
+    };
+    for (const Boundary& b : boundaries) {
+        SCOPED_TRACE(b.what);
+        const double lower = b.below;
+        const double upper = std::nextafter(b.below, kInf);
+        const double boundary = (lower + upper) / 2;  // exact in double
+        const double scale = std::fabs(boundary);
+        float out = 0.0f;
+        for (double offset : {0.0, 0x1p-40, -0x1p-40, 0x1p-37, -0x1p-37})
+            EXPECT_FALSE(plugin::exact::detail::roundsSafely(boundary + offset * scale, out))
+                << std::hexfloat << offset;
+        for (double offset : {0x1p-34, -0x1p-34}) {
+            EXPECT_TRUE(plugin::exact::detail::roundsSafely(boundary + offset * scale, out))
+                << std::hexfloat << offset;
+            EXPECT_EQ(out, static_cast<float>(boundary + offset * scale));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, ExactMath,
+                         ::testing::Values(Environment{"Default", false},
+                                           Environment{"HostGuard", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace
