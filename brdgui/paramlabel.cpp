@@ -10,14 +10,17 @@ namespace brdgui {
 UIParamLabel::UIParamLabel(framework::UIContext& context, client::FloatParameter& parameter,
                            framework::Font& font, framework::RGBA textColor, int32_t textSize,
                            int32_t decimals, int32_t maxDigits, std::string_view suffix)
-    : UIElement(context, framework::kDrawRaw), parameter_(parameter) {
+    : UIElement(context, framework::kDrawRaw),
+      parameter_(parameter),
+      font_(&font),
+      textColor_(textColor),
+      textSize_(textSize),
+      decimals_(decimals),
+      maxDigits_(maxDigits),
+      suffix_(suffix) {
+    // Every field is set before the label registers: a host may change the parameter on
+    // another thread while the editor is being built, and that change composes the text.
     parameter_.addListener(*this);
-    font_ = &font;
-    textColor_ = textColor;
-    textSize_ = textSize;
-    decimals_ = decimals;
-    maxDigits_ = maxDigits;
-    suffix_ = suffix;
     refresh();
 }
 

@@ -11,10 +11,7 @@ Parameter::~Parameter() = default;
 
 void Parameter::addListener(IParameterListener& listener) { listeners_.append(&listener); }
 
-void Parameter::removeListener(IParameterListener& listener) {
-    const int32_t at = listeners_.indexOf(&listener);
-    if (at >= 0) listeners_.removeSwapLast(at);
-}
+void Parameter::removeListener(IParameterListener& listener) { listeners_.remove(&listener); }
 
 void Parameter::applyFromHost(double normalized) {
     storeNormalized(normalized);
@@ -25,18 +22,18 @@ void Parameter::beginEdit() {
     if (owner_ != nullptr)
         if (framework::IHostCommand* command = owner_->hostCommand())
             command->notifyEditStart(index_);
-    for (int32_t i = 0; i < listeners_.size(); ++i) listeners_[i]->onParamEditStart(*this);
+    listeners_.forEach([this](IParameterListener* l) { l->onParamEditStart(*this); });
 }
 
 void Parameter::endEdit() {
     if (owner_ != nullptr)
         if (framework::IHostCommand* command = owner_->hostCommand())
             command->notifyEditEnd(index_);
-    for (int32_t i = 0; i < listeners_.size(); ++i) listeners_[i]->onParamEditEnd(*this);
+    listeners_.forEach([this](IParameterListener* l) { l->onParamEditEnd(*this); });
 }
 
 void Parameter::broadcastChange() {
-    for (int32_t i = 0; i < listeners_.size(); ++i) listeners_[i]->onParamChange(*this);
+    listeners_.forEach([this](IParameterListener* l) { l->onParamChange(*this); });
 }
 
 void Parameter::notifyHostAutomation(double normalized) const {

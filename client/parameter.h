@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "framework/core/growable_array.h"
+#include "client/listener_list.h"
 #include "framework/core/reentrant_lock.h"
 
 namespace framework {
@@ -93,7 +93,7 @@ private:
     std::string_view name_;
     std::string_view unit_;
     bool automatable_ = true;
-    framework::GrowableArray<IParameterListener*> listeners_;
+    ListenerList<IParameterListener> listeners_;
     mutable framework::ReentrantLock valueLock_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "client/state_containers.h"
 #include "support.h"
@@ -78,6 +79,28 @@ TEST(ParameterStress, WritersReadersAndStateSavesRunTogether) {
     EXPECT_GE(host.automations.load(), 2 * kRounds);
     EXPECT_GE(listener.changes.load(), 4 * kRounds);
     for (const auto& p : client.parameters()) p->removeListener(listener);
+}
+
+// A host may change a parameter on its own thread while the editor is being built there and
+// its widgets register: the walk over the listeners must never see freed storage or a
+// half-written entry, and every listener registered before a change hears it.
+TEST(ParameterStress, HostChangesWhileListenersRegister) {
+    DescribedClient client;
+    auto& threshold = client.floatParam(plugin::kThresholdL);
+    constexpr int kListeners = 200;
+    std::vector<CountingListener> listeners(kListeners);
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+        while (!done.load(std::memory_order_acquire)) threshold.applyFromHost(0.5);
+    });
+    for (auto& l : listeners) threshold.addListener(l);
+    done.store(true, std::memory_order_release);
+    host.join();
+    threshold.applyFromHost(0.25);
+    for (const auto& l : listeners) EXPECT_GE(l.changes.load(), 1);
+    EXPECT_EQ(threshold.listenerCount(), kListeners);
+    for (auto& l : listeners) threshold.removeListener(l);
+    EXPECT_EQ(threshold.listenerCount(), 0);
 }
 
 }  // namespace
