@@ -54,7 +54,11 @@ tresult VST3_API EditorView::isPlatformTypeSupported(const char* type) {
 tresult VST3_API EditorView::attached(void* parent, const char* type) {
   if (!parent || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
   if (attached_) return kResultFalse;
-  if (!owner_->effect().openEditor(parent)) return kResultFalse;
+  try {  // building the editor allocates and starts threads: nothing may escape to the host
+    if (!owner_->effect().openEditor(parent)) return kResultFalse;
+  } catch (...) {
+    return kResultFalse;
+  }
   attached_ = true;
   return kResultOk;
 }
@@ -73,7 +77,11 @@ tresult VST3_API EditorView::onKeyUp(char16, int16, int16) { return kResultFalse
 tresult VST3_API EditorView::getSize(ViewRect* size) {
   if (!size) return kInvalidArgument;
   int32_t w = 0, h = 0;
-  owner_->effect().editorSize(&w, &h);
+  try {  // the first question for the size builds the editor
+    owner_->effect().editorSize(&w, &h);
+  } catch (...) {
+    return kResultFalse;
+  }
   *size = ViewRect{0, 0, w, h};
   return kResultOk;
 }
@@ -93,7 +101,11 @@ tresult VST3_API EditorView::canResize() { return kResultFalse; }
 tresult VST3_API EditorView::checkSizeConstraint(ViewRect* rect) {
   if (!rect) return kInvalidArgument;
   int32_t w = 0, h = 0;
-  owner_->effect().editorSize(&w, &h);
+  try {
+    owner_->effect().editorSize(&w, &h);
+  } catch (...) {
+    return kResultFalse;
+  }
   rect->right = rect->left + w;
   rect->bottom = rect->top + h;
   return kResultOk;

@@ -74,7 +74,11 @@ class ChildWindow final : public IWindowBackend {
     }
     auto* self = reinterpret_cast<ChildWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    return self->handle(hwnd, msg, wp, lp);
+    try {  // no exception may unwind through the system's message dispatch
+      return self->handle(hwnd, msg, wp, lp);
+    } catch (...) {
+      return DefWindowProcW(hwnd, msg, wp, lp);
+    }
   }
 
   static MouseState stateOf(WPARAM wp) {
@@ -101,9 +105,11 @@ class ChildWindow final : public IWindowBackend {
     host_.mouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b, dbl, stateOf(wp));
   }
 
-  void release(LPARAM lp, WPARAM wp, MouseButton b) {
+  // The release ends a drag, which reports the end of an edit to the host; a host may close
+  // the editor right there, so nothing of this object is touched after the call.
+  void release(HWND hwnd, LPARAM lp, WPARAM wp, MouseButton b) {
     host_.mouseUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b, stateOf(wp));
-    if ((wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == hwnd_) ReleaseCapture();
+    if ((wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == hwnd) ReleaseCapture();
   }
 
   void paint(HWND hwnd) {
@@ -156,9 +162,9 @@ class ChildWindow final : public IWindowBackend {
       case WM_RBUTTONDBLCLK: press(hwnd, lp, wp, MouseButton::Right, true); return 0;
       case WM_MBUTTONDOWN: press(hwnd, lp, wp, MouseButton::Middle, false); return 0;
       case WM_MBUTTONDBLCLK: press(hwnd, lp, wp, MouseButton::Middle, true); return 0;
-      case WM_LBUTTONUP: release(lp, wp, MouseButton::Left); return 0;
-      case WM_RBUTTONUP: release(lp, wp, MouseButton::Right); return 0;
-      case WM_MBUTTONUP: release(lp, wp, MouseButton::Middle); return 0;
+      case WM_LBUTTONUP: release(hwnd, lp, wp, MouseButton::Left); return 0;
+      case WM_RBUTTONUP: release(hwnd, lp, wp, MouseButton::Right); return 0;
+      case WM_MBUTTONUP: release(hwnd, lp, wp, MouseButton::Middle); return 0;
       case WM_MOUSEMOVE: {
         if (!tracking_) {
           TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, 0};
