@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -189,7 +190,9 @@ void VORLANE_VST2_CALL Effect::setParameterThunk(AEffect* e, int32_t index, floa
     FloatingPointGuard guard;
     if (Effect* self = from(e)) {
         try {
-            if (index >= 0 && index < self->client_->parameterCount())
+            // A value that is not a number names no setting: it is ignored rather than stored
+            // (it would show as "nan" and travel into the host's project and automation).
+            if (index >= 0 && index < self->client_->parameterCount() && !std::isnan(value))
                 self->client_->applyHostParameter(index, static_cast<double>(value));
         } catch (...) {
         }
@@ -317,7 +320,8 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
             if (p == nullptr || ptr == nullptr) return 0;
             const char* text = static_cast<const char*>(ptr);
             double normalized = 0.0;
-            if (!p->parseNormalized(std::string_view(text, std::strlen(text)), normalized)) return 0;
+            if (!p->parseNormalized(std::string_view(text, std::strlen(text)), normalized) || std::isnan(normalized))
+                return 0;
             client_->applyHostParameter(index, normalized);
             return 1;
         }

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -235,6 +237,7 @@ TEST_F(Vst2Adapter, TextIsParsedByTheParameter) {
         {0, "-12.5", 1, static_cast<float>(23.5 / 36.0)},
         {0, "  -9 dB", 1, static_cast<float>(27.0 / 36.0)},
         {0, "loud", 0, static_cast<float>(27.0 / 36.0)},  // refused: unchanged
+        {0, "nan", 0, static_cast<float>(27.0 / 36.0)},   // names no value: refused
         {2, "yes", 1, 1.0f},
         {2, "Yes", 0, 1.0f},
         {2, "no", 1, 0.0f},
@@ -246,6 +249,9 @@ TEST_F(Vst2Adapter, TextIsParsedByTheParameter) {
     }
     EXPECT_EQ(dispatch(fv::effString2Parameter, 0, 0, nullptr), 0);
     EXPECT_EQ(dispatch(fv::effString2Parameter, 7, 0, const_cast<char*>("1")), 0);
+    // A host value that is not a number is ignored.
+    effect->setParameter(effect, 0, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(effect->getParameter(effect, 0), static_cast<float>(27.0 / 36.0));
 }
 
 TEST_F(Vst2Adapter, ProgramsAreThePresets) {
