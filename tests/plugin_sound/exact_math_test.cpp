@@ -16,9 +16,13 @@
 
 namespace {
 
-float plainDecibels(double v) { return static_cast<float>(20.0 * std::log10(v)); }
-float plainFactor(float g) { return static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0)); }
-float plainPower(float e) { return static_cast<float>(std::pow(10.0, static_cast<double>(e))); }
+// The plain expressions in double precision, then rounded to float as processing did.
+double plainDecibelsDouble(double v) { return 20.0 * std::log10(v); }
+double plainFactorDouble(float g) { return std::pow(10.0, static_cast<double>(g) / 20.0); }
+double plainPowerDouble(float e) { return std::pow(10.0, static_cast<double>(e)); }
+float plainDecibels(double v) { return static_cast<float>(plainDecibelsDouble(v)); }
+float plainFactor(float g) { return static_cast<float>(plainFactorDouble(g)); }
+float plainPower(float e) { return static_cast<float>(plainPowerDouble(e)); }
 
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
@@ -132,6 +136,52 @@ TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent)
     for (float f : specialFloats())
         check(f);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+// The double estimates themselves lie within 2^-40 (relative) of the plain double expressions
+// wherever the float result is finite and not zero: sixteen times closer than the guard band
+// needs, so an error in a constant or the polynomial shows here long before it could change a
+// float.
+TEST(ExactMathEstimates, WithinTwoToTheMinusFortyOfThePlainDoubles)
+{
+    struct Case {
+        const char* what;
+        double (*estimate)(float);
+        double (*plain)(float);
+        float first, last;
+        uint32_t stride;
+    };
+    using plugin::exact::detail::decibelsEstimate;
+    using plugin::exact::detail::factorEstimate;
+    using plugin::exact::detail::powerOfTenEstimate;
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const Case cases[] = {
+        {"decibels of envelopes", [](float v) { return decibelsEstimate(v); },
+         [](float v) { return plainDecibelsDouble(v); }, tiny, 16.0f, 997},
+        {"decibels of half sums", [](float v) { return decibelsEstimate(v * 0.5); },
+         [](float v) { return plainDecibelsDouble(v * 0.5); }, tiny, 16.0f, 1009},
+        {"factors of gains", factorEstimate, plainFactorDouble, -0.0f, -2000.0f, 499},
+        {"factors of positive gains", factorEstimate, plainFactorDouble, 0.0f, 700.0f, 499},
+        {"powers of ten", powerOfTenEstimate, plainPowerDouble, -0.0f, -100.0f, 503},
+        {"positive powers of ten", powerOfTenEstimate, plainPowerDouble, 0.0f, 100.0f, 503},
+    };
+    const double smallestFloat = std::numeric_limits<float>::denorm_min();
+    const double largestFloat = std::numeric_limits<float>::max();
+    for (const Case& c : cases) {
+        double worst = 0.0;
+        float worstInput = 0.0f;
+        forFloats(bitsOf(c.first), bitsOf(c.last), c.stride, [&](float in) {
+            const double plain = c.plain(in);
+            if (!(std::fabs(plain) >= smallestFloat / 2 && std::fabs(plain) <= largestFloat))
+                return;  // a float result of zero or infinity: no relative bound is claimed
+            const double error = std::fabs(c.estimate(in) - plain) / std::fabs(plain);
+            if (!(error <= worst)) {
+                worst = error;
+                worstInput = in;
+            }
+        });
+        EXPECT_LE(worst, 0x1p-40) << c.what << ", worst at " << std::hexfloat << worstInput;
+    }
 }
 
 // The guard band itself: an estimate within 2^-36 of a rounding boundary between two floats
