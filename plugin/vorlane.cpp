@@ -6,6 +6,7 @@
 
 #include "plugin/band_levels.h"
 #include "plugin/editor_link.h"
+#include "plugin/stereo_crossover.h"
 #include "plugin/vorlane_description.h"
 
 namespace plugin {
@@ -114,6 +115,16 @@ const VantrisCompressor& Vorlane::compressor(int band, int channel) const
     return const_cast<Vorlane*>(this)->compressorOf(band, channel);
 }
 
+const dsp::BiQuad<float>& Vorlane::biquadOf(int which, int channel) const
+{
+    const Owned<LP>* const lowpasses[] = {&lowpass1, &lowpass2, &lowpass3};
+    const Owned<HP>* const highpasses[] = {&highpass1, &highpass2, &highpass3};
+    const auto c = static_cast<size_t>(channel);
+    if (which % 2 == 0)
+        return *(*lowpasses[which / 2])[c];
+    return *(*highpasses[which / 2])[c];
+}
+
 const dsp::Allpass<float>& Vorlane::allpassOf(int which, int channel) const
 {
     const Owned<AP>* const lists[] = {&allpass1, &allpass2, &allpass3};
@@ -201,58 +212,100 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
 
     applyParameters();
 
+    // The crossovers of both channels run lane-wise, a chunk of frames at a time; then the
+    // compressors, channel 0 before channel 1 in each frame, as their stereo link requires.
+    // Without a second channel, lane 1 is fed zeros and channel 1's filters stay untouched.
+    CrossoverLanes crossover;
+    const size_t second = 1;
+    auto pairOf = [&](auto& list) { return n == 2 ? list[second].get() : nullptr; };
+    if (n > 0) {
+        crossover.lowpass1.load(*lowpass1[0], pairOf(lowpass1));
+        crossover.highpass1.load(*highpass1[0], pairOf(highpass1));
+        crossover.lowpass2.load(*lowpass2[0], pairOf(lowpass2));
+        crossover.highpass2.load(*highpass2[0], pairOf(highpass2));
+        crossover.lowpass3.load(*lowpass3[0], pairOf(lowpass3));
+        crossover.highpass3.load(*highpass3[0], pairOf(highpass3));
+        crossover.allpass1.load(*allpass1[0], pairOf(allpass1));
+        crossover.allpass2.load(*allpass2[0], pairOf(allpass2));
+        crossover.allpass3.load(*allpass3[0], pairOf(allpass3));
+    }
+
+    constexpr int32_t kChunk = 64;
+    alignas(16) float bands[kChunk][4][4];  // frame, band, lane
     const float divisor = static_cast<float>(n);
-    for (int32_t i = 0; i < frames; ++i) {
-        float inSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        float outSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int j = 0; j < n; ++j) {
-            const auto c = static_cast<size_t>(j);
-            const float x = inputs[c][i];
-
-            float t = lowpass1[c]->processSample(x);
-            t = allpass1[c]->processSample(t);
-            const float b1 = allpass2[c]->processSample(t);
-            const float h = highpass1[c]->processSample(x);
-            t = lowpass2[c]->processSample(h);
-            const float b2 = -allpass3[c]->processSample(t);
-            const float h2 = highpass2[c]->processSample(h);
-            const float b3 = lowpass3[c]->processSample(h2);
-            const float b4 = -highpass3[c]->processSample(h2);
-
-            inSum[0] = b1 + inSum[0];
-            inSum[1] = b2 + inSum[1];
-            inSum[2] = b3 + inSum[2];
-            inSum[3] = b4 + inSum[3];
-
-            const float y1 = compressor1[c]->processSample(b1);
-            const float y2 = compressor2[c]->processSample(b2);
-            const float y3 = compressor3[c]->processSample(b3);
-            const float y4 = compressor4[c]->processSample(b4);
-            outSum[0] = outSum[0] + y1;
-            outSum[1] = outSum[1] + y2;
-            outSum[2] = outSum[2] + y3;
-            outSum[3] = outSum[3] + y4;
-
-            float out;
-            if (anySolo) {
-                out = 0.0f;
-                if (solo[0])
-                    out = out + y1;
-                if (solo[1])
-                    out = out + y2;
-                if (solo[2])
-                    out = out + y3;
-                if (solo[3])
-                    out = out + y4;
-            } else {
-                out = ((y1 + y2) + y3) + y4;
+    for (int32_t start = 0; start < frames; start += kChunk) {
+        const int32_t count = std::min(kChunk, frames - start);
+        if (n > 0) {
+            const float* const in0 = inputs[0] + start;
+            const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
+            for (int32_t i = 0; i < count; ++i) {
+                const __m128 x = _mm_setr_ps(in0[i], in1 != nullptr ? in1[i] : 0.0f, 0.0f, 0.0f);
+                __m128 b1, b2, b3, b4;
+                crossover.process(x, b1, b2, b3, b4);
+                _mm_store_ps(bands[i][0], b1);
+                _mm_store_ps(bands[i][1], b2);
+                _mm_store_ps(bands[i][2], b3);
+                _mm_store_ps(bands[i][3], b4);
             }
-            outputs[c][i] = out * g;
         }
-        for (size_t b = 0; b < 4; ++b)
-            inputMeters[b]->trackSample(inSum[b] / divisor);
-        for (size_t b = 0; b < 4; ++b)
-            outputMeters[b]->trackSample(outSum[b] / divisor);
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t i = start + k;
+            float inSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            float outSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int j = 0; j < n; ++j) {
+                const auto c = static_cast<size_t>(j);
+                const float b1 = bands[k][0][j];
+                const float b2 = bands[k][1][j];
+                const float b3 = bands[k][2][j];
+                const float b4 = bands[k][3][j];
+
+                inSum[0] = b1 + inSum[0];
+                inSum[1] = b2 + inSum[1];
+                inSum[2] = b3 + inSum[2];
+                inSum[3] = b4 + inSum[3];
+
+                const float y1 = compressor1[c]->processSample(b1);
+                const float y2 = compressor2[c]->processSample(b2);
+                const float y3 = compressor3[c]->processSample(b3);
+                const float y4 = compressor4[c]->processSample(b4);
+                outSum[0] = outSum[0] + y1;
+                outSum[1] = outSum[1] + y2;
+                outSum[2] = outSum[2] + y3;
+                outSum[3] = outSum[3] + y4;
+
+                float out;
+                if (anySolo) {
+                    out = 0.0f;
+                    if (solo[0])
+                        out = out + y1;
+                    if (solo[1])
+                        out = out + y2;
+                    if (solo[2])
+                        out = out + y3;
+                    if (solo[3])
+                        out = out + y4;
+                } else {
+                    out = ((y1 + y2) + y3) + y4;
+                }
+                outputs[c][i] = out * g;
+            }
+            for (size_t b = 0; b < 4; ++b)
+                inputMeters[b]->trackSample(inSum[b] / divisor);
+            for (size_t b = 0; b < 4; ++b)
+                outputMeters[b]->trackSample(outSum[b] / divisor);
+        }
+    }
+
+    if (n > 0) {
+        crossover.lowpass1.store(*lowpass1[0], pairOf(lowpass1));
+        crossover.highpass1.store(*highpass1[0], pairOf(highpass1));
+        crossover.lowpass2.store(*lowpass2[0], pairOf(lowpass2));
+        crossover.highpass2.store(*highpass2[0], pairOf(highpass2));
+        crossover.lowpass3.store(*lowpass3[0], pairOf(lowpass3));
+        crossover.highpass3.store(*highpass3[0], pairOf(highpass3));
+        crossover.allpass1.store(*allpass1[0], pairOf(allpass1));
+        crossover.allpass2.store(*allpass2[0], pairOf(allpass2));
+        crossover.allpass3.store(*allpass3[0], pairOf(allpass3));
     }
 
     for (size_t c = static_cast<size_t>(n); c < outputs.size(); ++c)

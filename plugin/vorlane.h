@@ -48,6 +48,8 @@ public:
     const dsp::PeakDetector<float>& outputMeter(int band) const { return *outputMeters[band]; }
     const VantrisCompressor& compressor(int band, int channel) const;
     const dsp::Allpass<float>& allpassOf(int which, int channel) const;
+    // which: 0 lowpass1, 1 highpass1, 2 lowpass2, 3 highpass2, 4 lowpass3, 5 highpass3.
+    const dsp::BiQuad<float>& biquadOf(int which, int channel) const;
     // The crossover frequency a filter actually receives for a parameter value f (Hz).
     float safeCrossover(float f) const { return f < crossoverLimit_ ? f : crossoverLimit_; }
 

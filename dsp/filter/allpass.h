@@ -55,6 +55,13 @@ public:
     T w1() const { return w1_; }
     T w2() const { return w2_; }
 
+    // Replaces the state (most recent first); the coefficients stay.
+    void setState(T w1, T w2)
+    {
+        w1_ = w1;
+        w2_ = w2;
+    }
+
 private:
     T b0_ = T(0), b1_ = T(0), b2_ = T(0), a1_ = T(0), a2_ = T(0);
     T w1_ = T(0), w2_ = T(0);

@@ -68,6 +68,17 @@ public:
     T x2() const { return x2_; }
     T y1() const { return y1_; }
     T y2() const { return y2_; }
+    T wet() const { return wet_; }
+    T dry() const { return dry_; }
+
+    // Replaces the state (inputs then outputs, most recent first); the coefficients stay.
+    void setState(T x1, T x2, T y1, T y2)
+    {
+        x1_ = x1;
+        x2_ = x2;
+        y1_ = y1;
+        y2_ = y2;
+    }
 
 protected:
     T x1_ = T(0), x2_ = T(0), y1_ = T(0), y2_ = T(0);
