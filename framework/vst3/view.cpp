@@ -10,12 +10,6 @@ using namespace abi;
 
 namespace {
 constexpr const char* kPlatformType = "HWND";
-constexpr bool kHasWindowBackend =
-#if defined(_WIN32)
-    true;
-#else
-    false;
-#endif
 }  // namespace
 
 EditorView::EditorView(AudioEffectComponent* owner) : owner_(owner) {
@@ -48,7 +42,7 @@ uint32 VST3_API EditorView::release() {
 }
 
 tresult VST3_API EditorView::isPlatformTypeSupported(const char* type) {
-  return (kHasWindowBackend && type && std::strcmp(type, kPlatformType) == 0) ? kResultTrue : kResultFalse;
+  return (kHasEditorWindow && type && std::strcmp(type, kPlatformType) == 0) ? kResultTrue : kResultFalse;
 }
 
 tresult VST3_API EditorView::attached(void* parent, const char* type) {

@@ -536,6 +536,7 @@ TEST_F(AdapterTest, EditorGesturesReachTheComponentHandler) {
 TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(controller->createView("other"), nullptr);
   abi::IPlugView* view = controller->createView("editor");
+#if defined(_WIN32)
   ASSERT_NE(view, nullptr);
   abi::ViewRect rect{};
   ASSERT_EQ(view->getSize(&rect), abi::kResultOk);
@@ -543,7 +544,6 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(rect.bottom - rect.top, 450);
   EXPECT_EQ(view->canResize(), abi::kResultFalse);
   int parent = 0;
-#if defined(_WIN32)
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), abi::kResultTrue);
   ASSERT_EQ(view->attached(&parent, "HWND"), abi::kResultOk);
   ASSERT_EQ(view->removed(), abi::kResultOk);
@@ -551,14 +551,12 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(effectLog().openEditors, 2);
   view->release();  // released while attached: the window goes down
   EXPECT_EQ(effectLog().closeEditors, 2);
-#else
-  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), abi::kResultFalse);
-  EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), abi::kResultFalse);
-  EXPECT_EQ(view->attached(&parent, "X11EmbedWindowID"), abi::kResultFalse);
-  view->release();
-#endif
   // The view held the component: it is still whole.
   EXPECT_EQ(controller->getParameterCount(), 5);
+#else
+  // No window to open the editor in: no view that a host could ask to build the editor.
+  EXPECT_EQ(view, nullptr);
+#endif
 }
 
 }  // namespace
