@@ -1,5 +1,7 @@
 #include "framework/vst3/view.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/vst3/component.h"
@@ -100,6 +102,10 @@ tresult VST3_API EditorView::checkSizeConstraint(ViewRect* rect) {
   } catch (...) {
     return kResultFalse;
   }
+  // The editor's fixed size at the host's position; a position so near the largest
+  // coordinate that the size would not fit moves back to make room.
+  rect->left = static_cast<int32>(std::min<int64_t>(rect->left, int64_t{INT32_MAX} - w));
+  rect->top = static_cast<int32>(std::min<int64_t>(rect->top, int64_t{INT32_MAX} - h));
   rect->right = rect->left + w;
   rect->bottom = rect->top + h;
   return kResultOk;
