@@ -20,3 +20,20 @@ vorlane_ctest() {
   local preset=$1; shift
   (cd "$ROOT/build/$preset" && ctest --output-on-failure --no-tests=error -j "$JOBS" "$@")
 }
+
+# vorlane_virtual_display DIR: starts Xvfb on a free display (its number kept in DIR/display),
+# exports DISPLAY and a Wine prefix of its own for windowed runs, and stops both on exit (Wine
+# first, or it complains about the lost display). For Windows programs that need a window.
+vorlane_virtual_display() {
+  local dir=$1
+  export VORLANE_WINEPREFIX="$ROOT/build/gui-wineprefix"
+  export WINEPREFIX="$VORLANE_WINEPREFIX"
+  mkdir -p "$dir"
+  rm -f "$dir/display"
+  exec 3> "$dir/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
+  VORLANE_XVFB=$!
+  for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
+  export DISPLAY=":$(cat "$dir/display")"
+  trap '/usr/lib/wine/wineserver -k > /dev/null 2>&1 || true; kill "$VORLANE_XVFB" 2> /dev/null || true' EXIT
+}

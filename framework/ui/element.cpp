@@ -69,8 +69,8 @@ void UIElement::onPointerEnter() {}
 void UIElement::onPointerLeave() {}
 void UIElement::onFocusGain() {}
 void UIElement::onFocusLoss() {}
-void UIElement::onKeyPress(int32_t, const MouseState&) {}
-void UIElement::onKeyRelease(int32_t, const MouseState&) {}
+bool UIElement::onKeyPress(int32_t, const MouseState&) { return false; }
+bool UIElement::onKeyRelease(int32_t, const MouseState&) { return false; }
 
 bool UIElement::containsPoint(int32_t x, int32_t y) const { return position.contains(x, y); }
 

@@ -141,8 +141,10 @@ public:
     virtual void onPointerLeave();
     virtual void onFocusGain();
     virtual void onFocusLoss();
-    virtual void onKeyPress(int32_t key, const MouseState& state);
-    virtual void onKeyRelease(int32_t key, const MouseState& state);
+    // Keys while the element has the focus; true when it used the key (the default uses none,
+    // and an unused key goes on to the host).
+    virtual bool onKeyPress(int32_t key, const MouseState& state);
+    virtual bool onKeyRelease(int32_t key, const MouseState& state);
     // Hit test in WINDOW coordinates; the element's rectangle by default.
     virtual bool containsPoint(int32_t x, int32_t y) const;
 

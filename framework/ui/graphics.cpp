@@ -93,6 +93,8 @@ GUIGraphics::GUIGraphics(int32_t width, int32_t height, uint32_t flags)
 }
 
 GUIGraphics::~GUIGraphics() {
+    // The element tree is still whole here (the elements go with the UIElement base).
+    captureLost();
     backend_.reset();
     uiContext_.drawPool = nullptr;
     pool_.reset();
@@ -177,6 +179,9 @@ void GUIGraphics::drawTree(UIElement& element, const IntRect* rects, int32_t cou
 
 namespace {
 
+// a - b, saturated at the int32 range.
+int32_t difference(int32_t a, int32_t b) { return saturateToInt32(int64_t(a) - b); }
+
 // The first element of the tree below `parent`, in child order (an element's own children
 // before the element), that contains the point and takes the click.
 UIElement* offerClick(UIElement& parent, int32_t x, int32_t y, MouseButton button, bool dbl,
@@ -184,7 +189,8 @@ UIElement* offerClick(UIElement& parent, int32_t x, int32_t y, MouseButton butto
     for (UIElement* c : parent.children()) {
         if (!c->containsPoint(x, y)) continue;
         if (UIElement* inner = offerClick(*c, x, y, button, dbl, state)) return inner;
-        if (c->onClick(x - c->position.left, y - c->position.top, button, dbl, state)) return c;
+        if (c->onClick(difference(x, c->position.left), difference(y, c->position.top), button, dbl, state))
+            return c;
     }
     return nullptr;
 }
@@ -215,12 +221,12 @@ void GUIGraphics::setFocus(UIElement* element) {
     if (element != nullptr) element->onFocusGain();
 }
 
-void GUIGraphics::mouseDown(int32_t x, int32_t y, MouseButton button, bool isDoubleClick,
+void GUIGraphics::mouseDown(const PointerPosition& at, MouseButton button, bool isDoubleClick,
                             const MouseState& state) {
     ++buttonsDown_;
-    lastX_ = x;
-    lastY_ = y;
-    UIElement* hit = offerClick(*this, x, y, button, isDoubleClick, state);
+    lastScreenX_ = at.screenX;
+    lastScreenY_ = at.screenY;
+    UIElement* hit = offerClick(*this, at.x, at.y, button, isDoubleClick, state);
     if (hit == nullptr) return;
     endDrag();
     uiContext_.draggedElement = hit;
@@ -228,30 +234,31 @@ void GUIGraphics::mouseDown(int32_t x, int32_t y, MouseButton button, bool isDou
     setFocus(hit);
 }
 
-void GUIGraphics::mouseMove(int32_t x, int32_t y, const MouseState& state) {
-    const int32_t dx = x - lastX_, dy = y - lastY_;
-    lastX_ = x;
-    lastY_ = y;
+void GUIGraphics::mouseMove(const PointerPosition& at, const MouseState& state) {
+    const int32_t x = at.x, y = at.y;
+    const int32_t dx = difference(at.screenX, lastScreenX_), dy = difference(at.screenY, lastScreenY_);
+    lastScreenX_ = at.screenX;
+    lastScreenY_ = at.screenY;
     for (UIElement* c : children()) updateHover(*c, x, y, true);
     if (buttonsDown_ > 0) {
         if (UIElement* e = uiContext_.draggedElement)
-            e->onDrag(x - e->position.left, y - e->position.top, dx, dy, state);
+            e->onDrag(difference(x, e->position.left), difference(y, e->position.top), dx, dy, state);
         return;
     }
     if (UIElement* e = findPointed(*this, x, y))
-        e->onPointerMove(x - e->position.left, y - e->position.top, state);
+        e->onPointerMove(difference(x, e->position.left), difference(y, e->position.top), state);
 }
 
-void GUIGraphics::mouseUp(int32_t x, int32_t y, MouseButton, const MouseState&) {
-    lastX_ = x;
-    lastY_ = y;
+void GUIGraphics::mouseUp(const PointerPosition& at, MouseButton, const MouseState&) {
+    lastScreenX_ = at.screenX;
+    lastScreenY_ = at.screenY;
     if (buttonsDown_ > 0) --buttonsDown_;
     endDrag();
 }
 
 void GUIGraphics::mouseWheel(int32_t x, int32_t y, float delta, const MouseState& state) {
     if (UIElement* e = findPointed(*this, x, y))
-        e->onWheel(x - e->position.left, y - e->position.top, delta, state);
+        e->onWheel(difference(x, e->position.left), difference(y, e->position.top), delta, state);
 }
 
 void GUIGraphics::captureLost() {
@@ -263,12 +270,14 @@ void GUIGraphics::pointerLeft() {
     for (UIElement* c : children()) updateHover(*c, 0, 0, false);
 }
 
-void GUIGraphics::keyDown(int32_t key, const MouseState& state) {
-    if (UIElement* e = uiContext_.focusedElement) e->onKeyPress(key, state);
+bool GUIGraphics::keyDown(int32_t key, const MouseState& state) {
+    UIElement* e = uiContext_.focusedElement;
+    return e != nullptr && e->onKeyPress(key, state);
 }
 
-void GUIGraphics::keyUp(int32_t key, const MouseState& state) {
-    if (UIElement* e = uiContext_.focusedElement) e->onKeyRelease(key, state);
+bool GUIGraphics::keyUp(int32_t key, const MouseState& state) {
+    UIElement* e = uiContext_.focusedElement;
+    return e != nullptr && e->onKeyRelease(key, state);
 }
 
 // Sends onPointerEnter / onPointerLeave to every element whose containment of the pointer

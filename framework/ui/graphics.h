@@ -88,6 +88,8 @@ class GUIGraphics : private detail::UIContextHolder,
                     public IWindowHost {
 public:
     GUIGraphics(int32_t width, int32_t height, uint32_t flags);
+    // A drag still running ends first (the element's onDragEnd, which closes its edit gesture
+    // and gives back what it holds), then the window goes, then the elements.
     ~GUIGraphics() override;
 
     UIContext& uiContext() noexcept { return uiContext_; }
@@ -118,15 +120,19 @@ public:
     int32_t hostHeight() const override { return height_; }
     ConstImageView image() const override { return raw_.view(); }
     IntRect tick(double dtSeconds) override;
-    void mouseDown(int32_t x, int32_t y, MouseButton button, bool isDoubleClick,
+    // Element positions come from the window coordinates; the movement handed to onDrag comes
+    // from the screen coordinates, so a window that moves under a still pointer changes no
+    // value. Differences saturate at the int32 range.
+    void mouseDown(const PointerPosition& at, MouseButton button, bool isDoubleClick,
                    const MouseState& state) override;
-    void mouseMove(int32_t x, int32_t y, const MouseState& state) override;
-    void mouseUp(int32_t x, int32_t y, MouseButton button, const MouseState& state) override;
+    void mouseMove(const PointerPosition& at, const MouseState& state) override;
+    void mouseUp(const PointerPosition& at, MouseButton button, const MouseState& state) override;
     void mouseWheel(int32_t x, int32_t y, float delta, const MouseState& state) override;
     void captureLost() override;
     void pointerLeft() override;
-    void keyDown(int32_t key, const MouseState& state) override;
-    void keyUp(int32_t key, const MouseState& state) override;
+    // To the focused element; false (not used) when there is none.
+    bool keyDown(int32_t key, const MouseState& state) override;
+    bool keyUp(int32_t key, const MouseState& state) override;
 
     // Seconds of animation time so far (sum of the tick steps).
     double animationTime() const noexcept { return time_; }
@@ -144,8 +150,9 @@ private:
     std::unique_ptr<DrawWorkerPool> pool_;
     std::unique_ptr<IWindowBackend> backend_;
     double time_ = 0.0;
-    int32_t lastX_ = 0;
-    int32_t lastY_ = 0;
+    // Screen position of the previous pointer event.
+    int32_t lastScreenX_ = 0;
+    int32_t lastScreenY_ = 0;
     int32_t buttonsDown_ = 0;
     // Elements the pointer is over (for enter and leave), kept per element by pointer.
     GrowableArray<UIElement*> hovered_;

@@ -38,20 +38,33 @@ MouseState HeadlessWindow::withButtons(MouseState m) const {
     return m;
 }
 
+PointerPosition HeadlessWindow::at(int32_t x, int32_t y) const {
+    return {x, y, saturateToInt32(int64_t(x) + screenLeft_), saturateToInt32(int64_t(y) + screenTop_)};
+}
+
 void HeadlessWindow::press(int32_t x, int32_t y, MouseButton button, MouseState modifiers,
                            bool isDoubleClick) {
     (button == MouseButton::Left ? left_ : button == MouseButton::Right ? right_ : middle_) = true;
-    host_.mouseDown(x, y, button, isDoubleClick, withButtons(modifiers));
+    host_.mouseDown(at(x, y), button, isDoubleClick, withButtons(modifiers));
 }
 
 void HeadlessWindow::move(int32_t x, int32_t y, MouseState modifiers) {
-    host_.mouseMove(x, y, withButtons(modifiers));
+    host_.mouseMove(at(x, y), withButtons(modifiers));
 }
 
 void HeadlessWindow::release(int32_t x, int32_t y, MouseButton button, MouseState modifiers) {
     (button == MouseButton::Left ? left_ : button == MouseButton::Right ? right_ : middle_) = false;
-    host_.mouseUp(x, y, button, withButtons(modifiers));
+    host_.mouseUp(at(x, y), button, withButtons(modifiers));
 }
+
+void HeadlessWindow::placeOnScreen(int32_t left, int32_t top) {
+    screenLeft_ = left;
+    screenTop_ = top;
+}
+
+bool HeadlessWindow::keyDown(int32_t key, MouseState modifiers) { return host_.keyDown(key, modifiers); }
+
+bool HeadlessWindow::keyUp(int32_t key, MouseState modifiers) { return host_.keyUp(key, modifiers); }
 
 void HeadlessWindow::loseCapture() {
     left_ = right_ = middle_ = false;
@@ -63,8 +76,8 @@ void HeadlessWindow::drag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t 
     if (steps < 1) steps = 1;
     press(x, y, MouseButton::Left, modifiers);
     for (int32_t i = 1; i <= steps; ++i)
-        move(x + int32_t(int64_t(dx) * i / steps), y + int32_t(int64_t(dy) * i / steps), modifiers);
-    release(x + dx, y + dy, MouseButton::Left, modifiers);
+        move(saturateToInt32(x + int64_t(dx) * i / steps), saturateToInt32(y + int64_t(dy) * i / steps), modifiers);
+    release(saturateToInt32(int64_t(x) + dx), saturateToInt32(int64_t(y) + dy), MouseButton::Left, modifiers);
 }
 
 }  // namespace framework

@@ -120,6 +120,8 @@ enum : int32_t {
     effGetTailSize = 52,
     effGetParameterProperties = 56,
     effGetVstVersion = 58,
+    effEditKeyDown = 59,
+    effEditKeyUp = 60,
     effBeginSetProgram = 67,
     effEndSetProgram = 68,
     effGetSpeakerArrangement = 69,

@@ -100,16 +100,44 @@ class ChildWindow final : public IWindowBackend {
     return s;
   }
 
+  // The pointer of a mouse message, in client coordinates and on the screen (where the window
+  // is now: a drag follows the pointer, not the window).
+  static PointerPosition pointerAt(HWND hwnd, LPARAM lp) {
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    PointerPosition at{p.x, p.y, p.x, p.y};
+    if (ClientToScreen(hwnd, &p)) {
+      at.screenX = p.x;
+      at.screenY = p.y;
+    }
+    return at;
+  }
+
   void press(HWND hwnd, LPARAM lp, WPARAM wp, MouseButton b, bool dbl) {
     if (GetCapture() != hwnd) SetCapture(hwnd);
-    host_.mouseDown(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b, dbl, stateOf(wp));
+    host_.mouseDown(pointerAt(hwnd, lp), b, dbl, stateOf(wp));
   }
 
   // The release ends a drag, which reports the end of an edit to the host; a host may close
   // the editor right there, so nothing of this object is touched after the call.
   void release(HWND hwnd, LPARAM lp, WPARAM wp, MouseButton b) {
-    host_.mouseUp(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), b, stateOf(wp));
+    host_.mouseUp(pointerAt(hwnd, lp), b, stateOf(wp));
     if ((wp & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0 && GetCapture() == hwnd) ReleaseCapture();
+  }
+
+  // A key or character message the editor does not use goes to the parent window, where the
+  // host's shortcuts live, and the parent's answer is ours. A parent that hands key messages
+  // back to its focused child would bounce them forever: a message that arrives while one is
+  // being passed on stops here. The host may close the editor in its handler, so nothing of
+  // this object is touched after the call (the depth is per thread, not per window).
+  static LRESULT passToParent(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    static thread_local int passing = 0;
+    const HWND parent = GetParent(hwnd);
+    if (!parent || passing > 0) return DefWindowProcW(hwnd, msg, wp, lp);
+    ++passing;
+    struct Done {
+      ~Done() { --passing; }
+    } done;
+    return SendMessageW(parent, msg, wp, lp);
   }
 
   void paint(HWND hwnd) {
@@ -170,7 +198,7 @@ class ChildWindow final : public IWindowBackend {
           TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, hwnd, 0};
           tracking_ = TrackMouseEvent(&t) != 0;
         }
-        host_.mouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp), stateOf(wp));
+        host_.mouseMove(pointerAt(hwnd, lp), stateOf(wp));
         return 0;
       }
       case WM_MOUSELEAVE:
@@ -188,23 +216,36 @@ class ChildWindow final : public IWindowBackend {
         return 0;
       }
       case WM_KEYDOWN:
-        host_.keyDown(static_cast<int32_t>(wp), keyState());
-        return 0;
+        if (host_.keyDown(static_cast<int32_t>(wp), keyState())) return 0;
+        return passToParent(hwnd, msg, wp, lp);
       case WM_KEYUP:
-        host_.keyUp(static_cast<int32_t>(wp), keyState());
-        return 0;
+        if (host_.keyUp(static_cast<int32_t>(wp), keyState())) return 0;
+        return passToParent(hwnd, msg, wp, lp);
+      case WM_SYSKEYDOWN:
+      case WM_SYSKEYUP:
+      case WM_CHAR:
+      case WM_SYSCHAR:
+      case WM_DEADCHAR:
+      case WM_SYSDEADCHAR:
+      case WM_UNICHAR:
+        return passToParent(hwnd, msg, wp, lp);
       case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {
           SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
           return TRUE;
         }
         break;
-      case WM_DESTROY:
-        // The host destroyed its window (and ours with it) first.
+      case WM_DESTROY: {
+        // The host destroyed its window (and ours with it) first. A drag still running ends
+        // now; the host may close the editor in its edit callback, so this object is done
+        // with before that.
         KillTimer(hwnd, kTimerId);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         hwnd_ = nullptr;
+        IWindowHost& host = host_;
+        host.captureLost();
         return 0;
+      }
       default:
         break;
     }

@@ -9,9 +9,15 @@
 //   invalidates the rectangle it returns.
 // - Mouse presses take the capture, the last release gives it back; modifier keys come from
 //   the message (MK_CONTROL, MK_SHIFT) and GetKeyState(VK_MENU); the cursor is the arrow.
+//   Every mouse event carries the pointer's screen position too, so a drag does not follow
+//   the window when the host moves or scrolls it.
+// - Key-down and key-up go to the focused element; the keys it does not use, the system keys
+//   and every character message (WM_SYSKEYDOWN, WM_CHAR, WM_SYSCHAR ...) go on to the parent
+//   window, where the host's shortcuts live.
 // - Every message is handled under the floating-point guard.
 // - Destroying the back end destroys the window (if the host has not already done so by
-//   destroying its parent). Use on the user-interface thread only.
+//   destroying its parent; then a drag still running ends). Use on the user-interface thread
+//   only.
 #pragma once
 
 #include <cstdint>

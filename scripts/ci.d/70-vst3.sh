@@ -4,7 +4,9 @@
 #        in odd blocks with parameter changes compared with the native reference and, with
 #        settings made up front, with the render tool; bypass, programs, state, many
 #        instances), then the editor under a virtual display: screenshots taken, a slider and
-#        a crossover dragged (one retry: timing).
+#        a crossover dragged, a knob and a crossover dragged while the host moves its window,
+#        keys typed into the editor reaching the host (one retry: timing); the Win32 editor
+#        window's own tests under a virtual display.
 #  x86:  exports (undecorated) and imports; the 32-bit calling convention under qemu.
 #  Linux test bundle: loaded and unloaded 300 times without the memory in use growing;
 #        Ardour's VST 3 scanner must describe it as it is, and a headless Ardour
@@ -13,7 +15,7 @@ source "$(dirname "$0")/../lib.sh"
 fail() { echo "vst3: $*" >&2; exit 1; }
 
 # --- Windows x86-64 ---------------------------------------------------------------------------
-vorlane_build win64 vorlane_vst3 wintest-vst3 module-unload-test
+vorlane_build win64 vorlane_vst3 wintest-vst3 module-unload-test win32_window_test
 vorlane_build native vst3-reference vorlane_vst3 vorlane-render module-unload-test
 dll64="$ROOT/build/win64/vst3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3"
 "$ROOT/scripts/vst3-check-dll.sh" "$dll64"
@@ -35,6 +37,7 @@ python3 "$ROOT/scripts/ardour/wavtool.py" compare "$out/output.wav" "$out/render
   fail "the module's output differs from the render tool's"
 "$ROOT/scripts/vst3-editor-shot.sh" "$ROOT/build/win64" "$out/editor" ||
   "$ROOT/scripts/vst3-editor-shot.sh" "$ROOT/build/win64" "$out/editor" || fail "editor under Xvfb"
+"$ROOT/scripts/win32-window-test.sh" "$ROOT/build/win64" || fail "Win32 editor window under Xvfb"
 
 # --- Windows x86 ------------------------------------------------------------------------------
 vorlane_build win32 vorlane_vst3

@@ -210,8 +210,8 @@ private:
 };
 
 struct DispatchFixture : testing::Test {
+    std::vector<std::string> log;  // outlives the editor, whose elements write to it
     Editor ed{100, 50};
-    std::vector<std::string> log;
     Recorder* a = ed.add<Recorder>({0, 0, 50, 50}, "a", log, true);
     Recorder* refuser = ed.add<Recorder>({40, 0, 60, 50}, "r", log, false);
     Recorder* b = ed.add<Recorder>({50, 0, 100, 50}, "b", log, true);
@@ -258,8 +258,8 @@ TEST_F(DispatchFixture, ASecondAcceptedPressEndsTheFirstDragBeforeStartingTheNex
 }
 
 TEST(Dispatch, ARefusedPressKeepsTheRunningDrag) {
-    Editor ed(100, 50);
     std::vector<std::string> log;
+    Editor ed(100, 50);
     ed.add<Recorder>({0, 0, 20, 20}, "o", log, true);
     ed.add<Recorder>({30, 0, 50, 20}, "n", log, false);
     ed.window.press(5, 5);

@@ -562,6 +562,9 @@ TEST_F(Vst2Adapter, EditorOpensInTheHostWindow) {
     EXPECT_EQ(dispatch(fv::effEditOpen, 0, 0, parent.data()), 1);
     EXPECT_EQ(client().createdEditor->lastParent, parent.data());
     EXPECT_EQ(dispatch(fv::effEditIdle), 0);
+    // The editor uses no key: the host keeps every one (index: character, value: key code).
+    EXPECT_EQ(dispatch(fv::effEditKeyDown, ' ', 0), 0);
+    EXPECT_EQ(dispatch(fv::effEditKeyUp, ' ', 0), 0);
     dispatch(fv::effEditClose);
     EXPECT_EQ(client().createdEditor->closes, 1);
     dispatch(fv::effEditClose);  // closing twice closes once

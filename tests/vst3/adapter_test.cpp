@@ -545,6 +545,9 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(rect.right - rect.left, 800);
   EXPECT_EQ(rect.bottom - rect.top, 450);
   EXPECT_EQ(view->canResize(), abi::kResultFalse);
+  // The editor uses no key: the host keeps every one.
+  EXPECT_EQ(view->onKeyDown(u' ', 0, 0), abi::kResultFalse);
+  EXPECT_EQ(view->onKeyUp(u' ', 0, 0), abi::kResultFalse);
   int parent = 0;
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), abi::kResultTrue);
   ASSERT_EQ(view->attached(&parent, "HWND"), abi::kResultOk);

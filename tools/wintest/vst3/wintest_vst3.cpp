@@ -3,19 +3,25 @@
 // returns 1 if any failed.
 //
 //   wintest-vst3 BUNDLE.vst3 [--reference REF.f32] [--output OUT.f32] [--for-render DIR]
-//                [--editor [--hold SECONDS]]
+//                [--editor [--hold SECONDS] [--move-on FILE]]
 //
 // --reference compares the scenario's output with the native reference (float rounding only);
 // --for-render writes DIR/input.wav and DIR/output.wav for a comparison with the render tool;
-// --editor opens the editor view in a real window (needs a display), closes and reopens it;
-// --hold keeps it open that long and prints every edit the host is told about.
+// --editor opens the editor view in a real window (needs a display), closes and reopens it,
+// and checks that keys typed into the focused editor reach the host's window;
+// --hold keeps it open that long and prints every edit the host is told about;
+// --move-on: while holding, whenever FILE appears, moves the host's window by the "DX DY" it
+// holds, deletes it and prints "host window moved by DX DY" (a script can move the window
+// in the middle of a drag).
 #include <windows.h>
 #include <psapi.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/vst3/abi.h"
@@ -392,12 +398,36 @@ void checkState(abi::IPluginFactory* factory, const char* cid, Instance& in) {
   in.controller->setParamNormalized(kBypass, 0.0);
 }
 
+// Key and character messages that reached the host's window, in order.
+std::vector<std::pair<UINT, WPARAM>> hostKeys;
+
 LRESULT CALLBACK hostWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_CLOSE) return 0;
+  if (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) {
+    hostKeys.emplace_back(msg, wp);
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void pump(DWORD milliseconds) {
+// Moves `window` by the offset in `path` when that file exists (then deletes it).
+void moveOnRequest(HWND window, const char* path) {
+  if (!path || !window) return;
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return;
+  int dx = 0, dy = 0;
+  const bool ok = std::fscanf(f, "%d %d", &dx, &dy) == 2;
+  std::fclose(f);
+  if (!ok) return;  // still being written
+  std::remove(path);
+  RECT r{};
+  GetWindowRect(window, &r);
+  SetWindowPos(window, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  std::printf("host window moved by %d %d\n", dx, dy);
+  std::fflush(stdout);
+}
+
+void pump(DWORD milliseconds, HWND moving = nullptr, const char* moveFile = nullptr) {
   const DWORD end = GetTickCount() + milliseconds;
   while (static_cast<LONG>(end - GetTickCount()) > 0) {
     MSG m;
@@ -405,11 +435,49 @@ void pump(DWORD milliseconds) {
       TranslateMessage(&m);
       DispatchMessageW(&m);
     }
+    moveOnRequest(moving, moveFile);
     Sleep(5);
   }
 }
 
-void checkEditor(Instance& in, double holdSeconds) {
+// Types a space and Alt+F into the editor's window, which has the keyboard focus (as hosts
+// give it when the user clicks into a plug-in): neither is used by the editor, so both must
+// reach the host's window, the space with its character.
+void checkKeysReachTheHost(HWND host) {
+  HWND editor = GetWindow(host, GW_CHILD);
+  check(editor != nullptr, "editor window");
+  if (!editor) return;
+  SetForegroundWindow(host);
+  SetFocus(editor);
+  check(GetFocus() == editor, "the editor window takes the keyboard focus");
+  hostKeys.clear();
+  auto key = [](WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return in;
+  };
+  INPUT keys[] = {key(VK_SPACE, false), key(VK_SPACE, true), key(VK_MENU, false), key('F', false),
+                  key('F', true), key(VK_MENU, true)};
+  check(SendInput(static_cast<UINT>(std::size(keys)), keys, sizeof(INPUT)) == std::size(keys), "SendInput");
+  pump(300);
+  auto got = [](UINT msg, WPARAM wp) {
+    for (const auto& k : hostKeys) {
+      if (k.first == msg && k.second == wp) return true;
+    }
+    return false;
+  };
+  for (const auto& k : hostKeys) {
+    std::printf("host window got key message 0x%04x 0x%02x\n", k.first, static_cast<unsigned>(k.second));
+  }
+  check(got(WM_KEYDOWN, VK_SPACE) && got(WM_CHAR, L' ') && got(WM_KEYUP, VK_SPACE),
+        "a space typed into the editor reaches the host's window");
+  check(got(WM_SYSKEYDOWN, 'F') && got(WM_SYSCHAR, L'f'), "Alt+F typed into the editor reaches the host's window");
+  SetFocus(host);
+}
+
+void checkEditor(Instance& in, double holdSeconds, const char* moveFile) {
   PrintingHandler handler;
   in.controller->setComponentHandler(&handler);
   abi::IPlugView* view = in.controller->createView("editor");
@@ -431,11 +499,12 @@ void checkEditor(Instance& in, double holdSeconds) {
   if (host) {
     check(view->attached(host, "HWND") == abi::kResultOk, "attached");
     pump(500);
+    checkKeysReachTheHost(host);
     check(view->removed() == abi::kResultOk, "removed");
     check(view->attached(host, "HWND") == abi::kResultOk, "attached again");
     std::printf("editor open\n");
     std::fflush(stdout);
-    pump(holdSeconds > 0 ? static_cast<DWORD>(holdSeconds * 1000) : 500);
+    pump(holdSeconds > 0 ? static_cast<DWORD>(holdSeconds * 1000) : 500, host, moveFile);
     check(view->removed() == abi::kResultOk, "removed again");
     DestroyWindow(host);
   }
@@ -480,7 +549,7 @@ void checkRepeatedInstances(abi::IPluginFactory* factory, const char* cid) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: wintest-vst3 BUNDLE.vst3 [--reference REF] [--output OUT] [--for-render DIR] [--editor [--hold S]]\n");
+    std::fprintf(stderr, "usage: wintest-vst3 BUNDLE.vst3 [--reference REF] [--output OUT] [--for-render DIR] [--editor [--hold S] [--move-on FILE]]\n");
     return 2;
   }
   std::string bundle = argv[1];
@@ -489,6 +558,7 @@ int main(int argc, char** argv) {
   const char* renderDir = nullptr;
   bool editor = false;
   double hold = 0;
+  const char* moveFile = nullptr;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--reference" && i + 1 < argc) reference = argv[++i];
@@ -496,6 +566,7 @@ int main(int argc, char** argv) {
     else if (a == "--for-render" && i + 1 < argc) renderDir = argv[++i];
     else if (a == "--editor") editor = true;
     else if (a == "--hold" && i + 1 < argc) hold = std::atof(argv[++i]);
+    else if (a == "--move-on" && i + 1 < argc) moveFile = argv[++i];
   }
 #if defined(_WIN64)
   const std::string arch = "x86_64-win";
@@ -555,7 +626,7 @@ int main(int argc, char** argv) {
   if (editor) {
     Instance fresh;  // the editor at the parameters' defaults
     check(fresh.create(factory, cid), "instance for the editor");
-    if (fresh.component) checkEditor(fresh, hold);
+    if (fresh.component) checkEditor(fresh, hold, moveFile);
     fresh.destroy();
   }
   checkRepeatedInstances(factory, cid);
