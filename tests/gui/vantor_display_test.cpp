@@ -532,16 +532,16 @@ TEST_F(VantorDisplayTest, BeforeAnyLevelsEveryBandReadsTheSame)
     ASSERT_EQ(x[2] - x[1], 192);
     ASSERT_EQ(x[3] - x[2], 192);
     ASSERT_EQ(x[4] - x[3], 193);  // the text is centred 96 pixels from the start as in the others
+    draw();
+    // Each band's strip up to the column left of the next handle (which no band paints).
     std::vector<OwnedImage> strips;
     for (int32_t b = 0; b < 4; ++b) {
-        OwnedImage img(W, H);
-        img.fill(kBlack);
-        display->drawReadout(img.view(), x[b], x[b + 1], display->inputDb(b), display->outputDb(b));
-        OwnedImage strip(192, 20);
-        framework::copyImage(strip.view(), img.view().cropped({x[b], H - 20, x[b + 1], H}), strip.view().bounds());
+        OwnedImage strip(191, 20);
+        framework::copyImage(strip.view(), colour.view().cropped({x[b], H - 20, x[b] + 191, H}),
+                             strip.view().bounds());
         strips.push_back(std::move(strip));
     }
-    EXPECT_FALSE(litColumns(strips[0], 0, 192).isEmpty());
+    EXPECT_FALSE(litColumns(strips[0], 0, 191).isEmpty());
     for (int32_t b = 1; b < 4; ++b)
         EXPECT_TRUE(guitest::sameView(strips[0].view(), strips[b].view())) << "band " << b;
 
