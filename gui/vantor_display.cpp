@@ -45,15 +45,12 @@ VantorDisplay::VantorDisplay(framework::UIContext& context, client::FloatParamet
 
     crossovers_ = {&f1, &f2, &f3};
     thresholds_ = {&thresholdLow, &thresholdLowMid, &thresholdHighMid, &thresholdHigh};
-    for (client::FloatParameter* threshold : thresholds_)
-        threshold->addListener(*this);
 
-    // Only the first band starts at -96 dB; the others start at 0 dB.
-    inputDb_[0].store(-96.0f, std::memory_order_relaxed);
-    outputDb_[0].store(-96.0f, std::memory_order_relaxed);
-
-    for (int32_t k = 0; k < kCrossovers; ++k)
-        readoutAnchors_[k] = static_cast<float>(crossovers_[k]->normalizedValue());
+    // Until levels arrive every band reads silence ("In: -inf Out: -inf").
+    for (int32_t b = 0; b < kBands; ++b) {
+        inputDb_[b].store(kSilentDb, std::memory_order_relaxed);
+        outputDb_[b].store(kSilentDb, std::memory_order_relaxed);
+    }
 
     for (int32_t b = 0; b < kBands; ++b) {
         inputAverages_[b] = std::make_unique<Averager>(kAverageWindow);
@@ -61,12 +58,19 @@ VantorDisplay::VantorDisplay(framework::UIContext& context, client::FloatParamet
     }
 
     dragLock_ = std::make_unique<framework::ReentrantLock>();
+
+    for (client::FloatParameter* threshold : thresholds_)
+        threshold->addListener(*this);
+    for (client::FloatParameter* crossover : crossovers_)
+        crossover->addListener(*this);
 }
 
 VantorDisplay::~VantorDisplay()
 {
     for (client::FloatParameter* threshold : thresholds_)
         threshold->removeListener(*this);
+    for (client::FloatParameter* crossover : crossovers_)
+        crossover->removeListener(*this);
 }
 
 // ---- Level hand-off ----------------------------------------------------------------------------
@@ -136,9 +140,12 @@ void VantorDisplay::drawIntoBuffers(ImageView colour, OpacityView opacity)
         x[k] = paramToX(*crossovers_[k]);
         handleX_[k].store(x[k], std::memory_order_relaxed);
     }
+    // The readouts are divided at the crossovers as they are now; where the host has put them
+    // out of order, a division is kept from lying left of the one before it, so the strips
+    // never overlap.
     int32_t r[kCrossovers];
     for (int32_t k = 0; k < kCrossovers; ++k)
-        r[k] = normalizedToX(readoutAnchors_[k]);
+        r[k] = k == 0 ? x[0] : std::max(r[k - 1], x[k]);
 
     const int32_t w = width();
     const int32_t columnStart[kBands] = {0, x[0], x[1], x[2]};
@@ -218,9 +225,16 @@ void VantorDisplay::drawHandle(ImageView image, int32_t x, client::FloatParamete
     }
     if (held) {
         const std::string_view text = handleText(parameter);
-        const float anchorX = static_cast<float>(std::clamp(x + 2 * T, 0, image.width));
+        int32_t anchorX = std::clamp(x + 2 * T, 0, image.width);
+        // Near an end of the display the text moves inwards until all of it shows.
+        const framework::IntRect at = textColumns(text, kHandleTextSize, anchorX);
+        if (at.right > image.width)
+            anchorX -= at.right - image.width;
+        else if (at.left < 0)
+            anchorX -= at.left;
         const float anchorY = static_cast<float>(c + 2 * T + 5);
-        framework::drawCentredText(image, font_, text, 12.0f, 0.5f, kHandleTextColor, anchorX, anchorY);
+        framework::drawCentredText(image, font_, text, kHandleTextSize, kTextSpacing, kHandleTextColor,
+                                   static_cast<float>(anchorX), anchorY);
     }
 }
 
@@ -236,23 +250,64 @@ void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, f
         }
     }
 
+    // Which level reads -inf: the tests in this order, each strict (a NaN fails every one, so
+    // it is shown as a number).
     const float floorDb = -kMeterRangeDb;
-    const size_t size = sizeof readoutTextBuffer_;
-    int n;
+    enum Shown { Both, InOnly, OutOnly, Neither };
+    Shown shown = Both;
     if (outDb > floorDb && inDb < floorDb)
-        n = std::snprintf(readoutTextBuffer_, size, "In: -inf Out: %.1fdB", static_cast<double>(outDb));
+        shown = OutOnly;
     else if (outDb < floorDb && inDb > floorDb)
-        n = std::snprintf(readoutTextBuffer_, size, "In: %.1fdB Out: -inf", static_cast<double>(inDb));
+        shown = InOnly;
     else if (outDb < floorDb && inDb < floorDb)
-        n = std::snprintf(readoutTextBuffer_, size, "In: -inf Out: -inf");
-    else
-        n = std::snprintf(readoutTextBuffer_, size, "In: %.1fdB Out: %.1fdB", static_cast<double>(inDb),
-                          static_cast<double>(outDb));
-    const std::string_view text(readoutTextBuffer_, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(size) - 1)));
+        shown = Neither;
 
-    const float anchorX = static_cast<float>(xStart + (xEnd - xStart) / 2);
+    // The forms from the longest to the shortest; the first that fits inside the strip, with
+    // kReadoutPadding pixels to spare at either side, is drawn.
+    struct Form {
+        const char* both;    // two levels
+        const char* inOnly;  // output silent
+        const char* outOnly; // input silent
+        const char* neither; // both silent
+    };
+    static constexpr Form kForms[] = {
+        {"In: %.1fdB Out: %.1fdB", "In: %.1fdB Out: -inf", "In: -inf Out: %.1fdB", "In: -inf Out: -inf"},
+        {"%.1f / %.1f", "%.1f / -inf", "-inf / %.1f", "-inf / -inf"},
+        {"%.0f/%.0f", "%.0f/-inf", "-inf/%.0f", "-inf/-inf"},
+    };
+    const int32_t anchorX = xStart + (xEnd - xStart) / 2;
     const float anchorY = static_cast<float>(h - 10);
-    framework::drawCentredText(image, font_, text, 10.0f, 0.5f, kReadoutTextColor, anchorX, anchorY);
+    const size_t size = sizeof readoutTextBuffer_;
+    const double in = static_cast<double>(inDb), out = static_cast<double>(outDb);
+    for (const Form& form : kForms) {
+        int n;
+        switch (shown) {
+        case Both: n = std::snprintf(readoutTextBuffer_, size, form.both, in, out); break;
+        case InOnly: n = std::snprintf(readoutTextBuffer_, size, form.inOnly, in); break;
+        case OutOnly: n = std::snprintf(readoutTextBuffer_, size, form.outOnly, out); break;
+        default: n = std::snprintf(readoutTextBuffer_, size, "%s", form.neither); break;
+        }
+        const std::string_view text(readoutTextBuffer_,
+                                    static_cast<size_t>(std::clamp(n, 0, static_cast<int>(size) - 1)));
+        const framework::IntRect at = textColumns(text, kReadoutTextSize, anchorX);
+        if (at.left >= xStart + kReadoutPadding && at.right <= xEnd - kReadoutPadding) {
+            framework::drawCentredText(image, font_, text, kReadoutTextSize, kTextSpacing, kReadoutTextColor,
+                                       static_cast<float>(anchorX), anchorY);
+            return;
+        }
+    }
+}
+
+framework::IntRect VantorDisplay::textColumns(std::string_view text, float size, int32_t anchorX)
+{
+    framework::IntRect box;
+    {
+        std::lock_guard<std::mutex> hold(font_.lock());
+        box = font_.measureLocked(text, size, kTextSpacing);
+    }
+    // drawCentredText's centring of a whole-pixel anchor: halves truncate toward zero.
+    const int32_t left = anchorX - (box.left + box.right) / 2 + box.left;
+    return {left, 0, left + box.width(), 0};
 }
 
 void VantorDisplay::drawHorizontalLine(ImageView image, int32_t row, RGBA color)
@@ -283,15 +338,27 @@ bool VantorDisplay::onClick(int32_t, int32_t, framework::MouseButton, bool, cons
 void VantorDisplay::onDragStart()
 {
     dragLock_->lock();
-    for (client::FloatParameter* f : crossovers_)
+    dragging_ = true;
+    gesturesBegun_ = 0;
+    callingOut_ = true;
+    for (client::FloatParameter* f : crossovers_) {
+        if (!dragging_)
+            break;  // the drag ended inside the host's callback: begin nothing more
+        ++gesturesBegun_;
         f->beginEdit();
+    }
+    callingOut_ = false;
+    if (!dragging_) {
+        finishDrag();
+        return;
+    }
     markDirty(0);
 }
 
 void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const framework::MouseState&)
 {
     const int32_t w = width();
-    if (x <= 0 || x >= w)
+    if (!dragging_ || x <= 0 || x >= w)
         return;
 
     const int32_t T = tolerance_;
@@ -307,22 +374,39 @@ void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const fram
         for (int32_t k = kCrossovers - 1; k >= 0; --k) {  // F3 first, then F2, then F1
             if (x >= hx[k] - T && x <= hx[k] + T) {
                 handleHeld_[k] = true;
+                markDirty(0);  // the held handle's frequency appears
                 break;
             }
         }
     }
 
+    // A moved handle repaints the display through the crossover's change notification.
     const int32_t minX[kCrossovers] = {T, hx[0] + 2 * T, hx[1] + 2 * T};
     const int32_t maxX[kCrossovers] = {hx[1] - 2 * T, hx[2] - 2 * T, w - 1 - T};
+    callingOut_ = true;
     for (int32_t k = 0; k < kCrossovers; ++k)
         if (handleHeld_[k])
             dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
+    callingOut_ = false;
+    if (!dragging_)
+        finishDrag();
 }
 
 void VantorDisplay::onDragEnd()
 {
-    for (client::FloatParameter* f : crossovers_)
-        f->endEdit();
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    if (!callingOut_)  // else the handler that is calling out finishes the drag when it is done
+        finishDrag();
+}
+
+void VantorDisplay::finishDrag()
+{
+    const int32_t begun = gesturesBegun_;
+    gesturesBegun_ = 0;
+    for (int32_t k = 0; k < begun; ++k)
+        crossovers_[k]->endEdit();
     handleHeld_ = {};
     markDirty(0);
     dragLock_->unlock();

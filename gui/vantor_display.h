@@ -7,8 +7,10 @@
 //
 // Levels arrive from the audio thread (setInputLevels / setOutputLevels, once per processing
 // call while the client holds its editor flag) and are smoothed over the last 50 hand-offs.
-// The display listens to the four thresholds (a change repaints it), not to the crossovers.
-// Every repaint draws everything anew from the levels and the parameters, fully opaque.
+// The display listens to the four thresholds and the three crossovers: a change of any of
+// them repaints it, so handles, bands and readouts follow a drag, the host's automation and
+// presets also while no audio runs. Every repaint draws everything anew from the levels and
+// the parameters, fully opaque.
 
 #include <array>
 #include <atomic>
@@ -39,6 +41,15 @@ public:
     // The meters span -36 dB (bottom) to 0 dB (the display's height).
     static constexpr float kMeterRangeDb = 36.0f;
 
+    // The level every band reads until the first hand-off: below the meter, so "-inf".
+    static constexpr float kSilentDb = -96.0f;
+
+    static constexpr float kReadoutTextSize = 10.0f;
+    static constexpr float kHandleTextSize = 12.0f;
+    static constexpr float kTextSpacing = 0.5f;
+    // Pixels kept free between a readout's text and the ends of its strip.
+    static constexpr int32_t kReadoutPadding = 2;
+
     static constexpr framework::RGBA kBandColor{255, 80, 0, 255};
     static constexpr framework::RGBA kThresholdColor{0, 255, 242, 255};
     static constexpr framework::RGBA kAboveBarColor{0, 0, 0, 0};
@@ -46,9 +57,10 @@ public:
     static constexpr framework::RGBA kReadoutTextColor{230, 230, 230, 255};
     static constexpr framework::RGBA kHandleTextColor{200, 200, 200, 255};
 
-    // Takes `rect` as its position, then registers with the four thresholds (a host may
-    // change one on another thread while the editor is built, and the change reads the
-    // position). The parameters and the font outlive the display.
+    // Takes `rect` as its position and sets up every field, then registers with the four
+    // thresholds and the three crossovers (a host may change one on another thread while the
+    // editor is built, and the change reads the position). The parameters and the font outlive
+    // the display.
     VantorDisplay(framework::UIContext& context, client::FloatParameter& f1,
                   client::FloatParameter& f2, client::FloatParameter& f3,
                   client::FloatParameter& thresholdLow, client::FloatParameter& thresholdLowMid,
@@ -57,7 +69,10 @@ public:
     ~VantorDisplay() override;
 
     // ---- Crossover dragging (user-interface thread) ----------------------------------------
-    // Every press starts a drag: one edit gesture on F1, F2 and F3 from press to release.
+    // Every press starts a drag: one edit gesture on F1, F2 and F3 from press to release. The
+    // host may end the drag from inside one of its own callbacks (by closing the editor while
+    // it is told that an edit begins, say): the host then hears nothing more of this drag but
+    // the ends of the gestures it has seen begin, right after that callback returns.
     bool onClick(int32_t x, int32_t y, framework::MouseButton button, bool isDoubleClick,
                  const framework::MouseState& state) override;
     void onDragStart() override;
@@ -76,9 +91,12 @@ public:
     // Meter column over [xStart, xEnd) with the threshold line.
     void drawBandColumn(framework::ImageView image, int32_t xStart, int32_t xEnd, int32_t inputBar,
                         int32_t outputBar, float thresholdDb, framework::RGBA color);
-    // The handle image centred on (x, centre row), and the frequency beside it when held.
+    // The handle image centred on (x, centre row), and the frequency below and right of it when
+    // held (moved left as far as needed to stay whole inside the display).
     void drawHandle(framework::ImageView image, int32_t x, client::FloatParameter& parameter, bool held);
-    // The shaded strip at the bottom of [xStart, xEnd) and the level text centred on it.
+    // The shaded strip at the bottom of [xStart, xEnd) and the level text centred on it: the
+    // full text ("In: -3.0dB Out: -4.5dB") where it fits inside the strip, else the two levels
+    // alone ("-3.0 / -4.5"), else in whole dB ("-3/-5"), else no text.
     void drawReadout(framework::ImageView image, int32_t xStart, int32_t xEnd, float inDb, float outDb);
     void drawHorizontalLine(framework::ImageView image, int32_t row, framework::RGBA color);
 
@@ -101,7 +119,6 @@ public:
     int32_t tolerance() const noexcept { return tolerance_; }
     int32_t handleX(int32_t k) const noexcept { return handleX_[k].load(std::memory_order_relaxed); }
     bool handleHeld(int32_t k) const noexcept { return handleHeld_[k]; }
-    float readoutAnchor(int32_t k) const noexcept { return readoutAnchors_[k]; }
     float inputDb(int32_t b) const noexcept { return inputDb_[b].load(std::memory_order_relaxed); }
     float outputDb(int32_t b) const noexcept { return outputDb_[b].load(std::memory_order_relaxed); }
     int32_t inputBarHeight(int32_t b) const noexcept { return inputBarHeights_[b].load(std::memory_order_relaxed); }
@@ -118,14 +135,16 @@ private:
     };
     void handOff(const plugin::BandLevels& levels, const LevelSide& side);
     int32_t centreRow() const noexcept { return (height() - 1) / 2; }
+    // Ends the edit gestures that were begun, clears the held handle and releases dragLock.
+    void finishDrag();
+    // The pixel columns [left, right) that drawCentredText paints for `text` at anchor x.
+    framework::IntRect textColumns(std::string_view text, float size, int32_t anchorX);
 
     std::array<client::FloatParameter*, kCrossovers> crossovers_;
     std::array<client::FloatParameter*, kBands> thresholds_;
     framework::Font& font_;
     // Written by the drawing and by the drag; both recompute them from the parameters.
     std::array<std::atomic<int32_t>, kCrossovers> handleX_{};
-    // Where the readouts are divided: the crossovers' normalized values at construction.
-    std::array<float, kCrossovers> readoutAnchors_{};
     // Written by the audio thread, read by the drawing without a lock.
     std::array<std::atomic<int32_t>, kBands> inputBarHeights_{};
     std::array<std::atomic<int32_t>, kBands> outputBarHeights_{};
@@ -134,6 +153,12 @@ private:
     framework::RGBA aboveBarColor_ = kAboveBarColor;
     framework::RGBA thresholdColor_ = kThresholdColor;
     std::array<bool, kCrossovers> handleHeld_{};
+    // The drag (user-interface thread): whether one runs, how many of F1, F2, F3 have had
+    // their beginEdit sent, and whether a handler is calling out to the parameters (an end
+    // of the drag that arrives meanwhile is carried out when the handler is done).
+    bool dragging_ = false;
+    int32_t gesturesBegun_ = 0;
+    bool callingOut_ = false;
     char handleTextBuffer_[128] = {};
     char readoutTextBuffer_[100] = {};
     std::array<std::unique_ptr<Averager>, kBands> inputAverages_;

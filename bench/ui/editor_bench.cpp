@@ -53,4 +53,17 @@ void BM_EditorBandDisplayRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_EditorBandDisplayRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What the audio thread spends on one processing call's level hand-off to the editor: the two
+// averagings and the redraw requests (the display's rectangle stays queued between repaints).
+void BM_EditorLevelHandOff(benchmark::State& state) {
+    plugin::Vorlane client;
+    gui::VorlaneGUI& editor = editorOf(client);
+    plugin::BandLevels in{{0.5f, 0.25f, 0.1f, 0.05f}}, out{{0.4f, 0.2f, 0.08f, 0.04f}};
+    for (auto _ : state) {
+        editor.bandDisplay()->setInputLevels(in);
+        editor.bandDisplay()->setOutputLevels(out);
+    }
+}
+BENCHMARK(BM_EditorLevelHandOff)->Unit(benchmark::kNanosecond);
+
 }  // namespace

@@ -1,39 +1,83 @@
 #include "framework/ui/element.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace framework {
 
 // ---- UIContext ---------------------------------------------------------------------------------
 
+namespace {
+
+uint64_t packRect(const IntRect& r) noexcept {
+    const auto field = [](int32_t v, int shift) {
+        return uint64_t(uint16_t(int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)))) << shift;
+    };
+    return field(r.left, 0) | field(r.top, 16) | field(r.right, 32) | field(r.bottom, 48);
+}
+
+IntRect unpackRect(uint64_t p) noexcept {
+    const auto field = [p](int shift) { return int32_t(int16_t(uint16_t(p >> shift))); };
+    return {field(0), field(16), field(32), field(48)};
+}
+
+}  // namespace
+
 void UIContext::queueRedraw(const IntRect& windowRect) noexcept {
-    if (windowRect.isEmpty()) return;
-    std::lock_guard<std::mutex> hold(queueLock_);
-    // The same rectangle again (a widget marked dirty twice) or one inside a queued one adds
-    // nothing.
-    for (int32_t i = 0; i < queued_; ++i)
-        if (queue_[i].contains(windowRect)) return;
-    if (queued_ == kQueueCapacity) {
-        IntRect all = queue_[0];
-        for (int32_t i = 1; i < queued_; ++i) all = all.united(queue_[i]);
-        queue_[0] = all;
-        queued_ = 1;
-        if (all.contains(windowRect)) return;
+    const uint64_t packed = packRect(windowRect);
+    const IntRect rect = unpackRect(packed);
+    if (rect.isEmpty()) return;
+    // The release half of each successful exchange below hands what the caller changed before
+    // queueing to the drawing, which takes the slot with acquire.
+    for (std::atomic<uint64_t>& slot : slots_) {
+        uint64_t held = slot.load(std::memory_order_acquire);
+        if (held == 0) {
+            if (slot.compare_exchange_strong(held, packed, std::memory_order_acq_rel)) return;
+            // Another thread took the slot first: `held` is now its rectangle.
+        }
+        // The same rectangle again (a widget marked dirty twice) or one inside a queued one adds
+        // nothing, provided that one is still queued when we look (rewritten in place).
+        if (held != 0 && unpackRect(held).contains(rect) &&
+            slot.compare_exchange_strong(held, held, std::memory_order_acq_rel))
+            return;
     }
-    queue_[queued_++] = windowRect;
+    uint64_t merged = overflow_.load(std::memory_order_relaxed);
+    while (!overflow_.compare_exchange_weak(merged, packRect(unpackRect(merged).united(rect)),
+                                            std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
 }
 
 int32_t UIContext::takeQueued(IntRect (&out)[kQueueCapacity]) noexcept {
-    std::lock_guard<std::mutex> hold(queueLock_);
-    const int32_t n = queued_;
-    for (int32_t i = 0; i < n; ++i) out[i] = queue_[i];
-    queued_ = 0;
+    int32_t n = 0;
+    IntRect all{};
+    for (std::atomic<uint64_t>& slot : slots_) {
+        if (slot.load(std::memory_order_relaxed) == 0) continue;
+        const uint64_t held = slot.exchange(0, std::memory_order_acq_rel);
+        if (held == 0) continue;
+        out[n] = unpackRect(held);
+        all = all.united(out[n]);
+        ++n;
+    }
+    if (overflow_.load(std::memory_order_relaxed) != 0) {
+        const IntRect more = unpackRect(overflow_.exchange(0, std::memory_order_acq_rel));
+        if (!more.isEmpty()) {
+            if (n < kQueueCapacity) {
+                out[n++] = more;
+            } else {
+                out[0] = all.united(more);
+                n = 1;
+            }
+        }
+    }
     return n;
 }
 
 bool UIContext::hasQueued() const noexcept {
-    std::lock_guard<std::mutex> hold(queueLock_);
-    return queued_ > 0;
+    for (const std::atomic<uint64_t>& slot : slots_)
+        if (slot.load(std::memory_order_acquire) != 0) return true;
+    return overflow_.load(std::memory_order_acquire) != 0;
 }
 
 // ---- UIElement ---------------------------------------------------------------------------------

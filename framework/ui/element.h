@@ -18,7 +18,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 
 #include "framework/core/growable_array.h"
@@ -52,20 +51,23 @@ enum ElementFlags : uint32_t {
 // to it.
 class UIContext {
 public:
-    // Capacity of the redraw queue. When it is full, the queued rectangles are merged into
-    // their bounding rectangle, so queueing never allocates (safe on the audio thread).
+    // Capacity of the redraw queue. When it is full, further rectangles are merged into one
+    // bounding rectangle, so queueing never allocates (safe on the audio thread).
     static constexpr int32_t kQueueCapacity = 128;
 
     UIContext() = default;
     UIContext(const UIContext&) = delete;
     UIContext& operator=(const UIContext&) = delete;
 
-    // Queues a rectangle (window coordinates) for a redraw. Any thread; takes the queue's
-    // lock briefly, never allocates. Empty rectangles are ignored.
+    // Queues a rectangle (window coordinates) for a redraw. Any thread, also the audio thread
+    // and parameter listeners: takes no lock and never waits for the drawing; never allocates.
+    // Empty rectangles are ignored. Coordinates are kept within the 16-bit range.
     void queueRedraw(const IntRect& windowRect) noexcept;
 
-    // Moves the queued rectangles into `out` (cleared first) and empties the queue.
-    // User-interface thread. Returns the number of rectangles.
+    // Moves the queued rectangles into `out` and empties the queue; when more are queued than
+    // `out` holds, they come out as their bounding rectangle. A rectangle queued meanwhile is
+    // either taken now or stays for the next call. User-interface thread (one caller at a
+    // time). Returns the number of rectangles.
     int32_t takeQueued(IntRect (&out)[kQueueCapacity]) noexcept;
     bool hasQueued() const noexcept;
 
@@ -79,9 +81,13 @@ public:
     DrawWorkerPool* drawPool = nullptr;
 
 private:
-    mutable std::mutex queueLock_;
-    IntRect queue_[kQueueCapacity];
-    int32_t queued_ = 0;
+    // Each slot holds one rectangle packed into 64 bits (four 16-bit coordinates; 0 = free,
+    // which no non-empty rectangle packs to). A producer claims a free slot by compare-and-swap,
+    // the consumer empties each slot by exchange; a rectangle that finds every slot taken is
+    // merged into `overflow_`. So no thread ever waits for another.
+    std::atomic<uint64_t> slots_[kQueueCapacity] = {};
+    std::atomic<uint64_t> overflow_{0};
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "the redraw queue must not lock");
 };
 
 class UIElement {

@@ -39,20 +39,37 @@ bool UIFilmstripControl::onClick(int32_t, int32_t, MouseButton, bool isDoubleCli
     return true;
 }
 
+// The host may end the drag from inside one of its callbacks (closing the editor while it is
+// told that an edit begins, say). The end then waits until the callback has returned, and
+// nothing more of the drag reaches the parameter: the begin the host saw gets its end, right
+// after it.
 void UIFilmstripControl::onDragStart() {
     dragging_ = true;
+    const bool reset = resetOnDragStart_;
+    resetOnDragStart_ = false;
+    callingOut_ = true;
     parameter_.beginEdit();
-    dragStart_ = parameter_.normalizedValue();
-    dragTenths_ = 0;
-    if (resetOnDragStart_) {
-        resetOnDragStart_ = false;
-        parameter_.applyFromEditor(parameter_.defaultValue());
+    if (dragging_) {
         dragStart_ = parameter_.normalizedValue();
+        dragTenths_ = 0;
+        if (reset) {
+            parameter_.applyFromEditor(parameter_.defaultValue());
+            dragStart_ = parameter_.normalizedValue();
+        }
     }
+    callingOut_ = false;
+    if (!dragging_) parameter_.endEdit();
 }
 
 void UIFilmstripControl::onDrag(int32_t, int32_t, int32_t, int32_t dy, const MouseState& state) {
     if (!dragging_) return;
+    callingOut_ = true;
+    dragBy(dy, state);
+    callingOut_ = false;
+    if (!dragging_) parameter_.endEdit();
+}
+
+void UIFilmstripControl::dragBy(int32_t dy, const MouseState& state) {
     if (state.alt) {
         parameter_.applyFromEditor(parameter_.defaultValue());
         dragStart_ = parameter_.normalizedValue();
@@ -76,7 +93,7 @@ void UIFilmstripControl::onDrag(int32_t, int32_t, int32_t, int32_t dy, const Mou
 void UIFilmstripControl::onDragEnd() {
     if (!dragging_) return;
     dragging_ = false;
-    parameter_.endEdit();
+    if (!callingOut_) parameter_.endEdit();  // else onDragStart or onDrag ends it when done
 }
 
 void UIFilmstripControl::onParamChange(client::Parameter&) { markDirty(0); }
@@ -129,11 +146,21 @@ UIImageSwitch::UIImageSwitch(UIContext& context, client::BoolParameter& paramete
 UIImageSwitch::~UIImageSwitch() { parameter_.removeListener(*this); }
 
 bool UIImageSwitch::onClick(int32_t, int32_t, MouseButton, bool, const MouseState& state) {
-    parameter_.beginEdit();
-    parameter_.applyFromEditor(state.alt ? parameter_.defaultValue() : !parameter_.value());
-    parameter_.endEdit();
+    altClick_ = state.alt;
     return true;
 }
+
+// The click's edit runs once the switch is the dragged element, so that a host that closes the
+// editor while it is told that the edit begins (which ends the drag) gets no change, only the
+// end of the gesture it saw begin.
+void UIImageSwitch::onDragStart() {
+    pressed_ = true;
+    parameter_.beginEdit();
+    if (pressed_) parameter_.applyFromEditor(altClick_ ? parameter_.defaultValue() : !parameter_.value());
+    parameter_.endEdit();
+}
+
+void UIImageSwitch::onDragEnd() { pressed_ = false; }
 
 void UIImageSwitch::onPointerEnter() {
     pointerInside_ = true;

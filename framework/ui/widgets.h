@@ -24,7 +24,9 @@ namespace framework {
 // Dragging: a vertical movement of dy pixels (downward positive) changes the normalized value
 // by -dy x sensitivity / widget height, a tenth of that with Ctrl or Shift held; with Alt
 // held the parameter goes to its default. An Alt-click or a double click also sets the
-// default. beginEdit at the drag start, endEdit at its end.
+// default. beginEdit at the drag start, endEdit at its end. When the drag ends inside a host
+// callback that the drag caused (the host closes the editor), the end is sent as soon as that
+// callback returns, and nothing else of the drag is.
 class UIFilmstripControl : public UIElement, public client::IParameterListener {
 public:
     UIFilmstripControl(UIContext& context, uint32_t flags, client::FloatParameter& parameter,
@@ -58,6 +60,10 @@ protected:
     bool resetOnDragStart_ = false;
     double dragStart_ = 0.0;   // normalized value where the drag (or its last reset) began
     int64_t dragTenths_ = 0;   // vertical movement since then, in tenths of a pixel, upward positive
+    bool callingOut_ = false;  // inside onDragStart or onDrag, which call the parameter
+
+private:
+    void dragBy(int32_t dy, const MouseState& state);
 };
 
 // A knob: takes a click only inside the circle inscribed in its rectangle.
@@ -84,7 +90,8 @@ private:
 
 // A boolean parameter shown as the on image (while true) or the off image, alpha-blended at
 // the widget's top-left corner. A click with any button inverts the parameter (an Alt-click
-// sets its default), inside beginEdit ... endEdit. Repaints when the pointer enters or leaves.
+// sets its default), inside beginEdit ... endEdit, as the press starts its drag (onDragStart).
+// Repaints when the pointer enters or leaves.
 class UIImageSwitch : public UIElement, public client::IParameterListener {
 public:
     UIImageSwitch(UIContext& context, client::BoolParameter& parameter, const OwnedImage& onImage,
@@ -93,6 +100,8 @@ public:
 
     bool onClick(int32_t x, int32_t y, MouseButton button, bool isDoubleClick,
                  const MouseState& state) override;
+    void onDragStart() override;
+    void onDragEnd() override;
     void onPointerEnter() override;
     void onPointerLeave() override;
     void drawRaw(ImageView view, std::span<const IntRect> dirty) override;
@@ -109,6 +118,8 @@ private:
     const OwnedImage& onImage_;
     const OwnedImage& offImage_;
     bool pointerInside_ = false;
+    bool altClick_ = false;  // the press that starts the drag held Alt
+    bool pressed_ = false;   // from onDragStart until the drag ends
 };
 
 }  // namespace framework

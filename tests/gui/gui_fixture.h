@@ -3,12 +3,14 @@
 // and access to the client's parameters by index.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "client/discrete_parameters.h"
 #include "client/float_parameter.h"
 #include "framework/core/host_command.h"
+#include "framework/ui/image.h"
 #include "plugin/vorlane.h"
 
 namespace guitest {
@@ -18,6 +20,16 @@ struct HostEvent {
     int32_t index;
     float value = 0.0f;
     friend bool operator==(const HostEvent&, const HostEvent&) = default;
+    friend void PrintTo(const HostEvent& e, std::ostream* os)
+    {
+        static constexpr const char* kNames[] = {"begin", "automation", "end"};
+        if (e.kind >= Begin && e.kind <= End)
+            *os << kNames[e.kind] << ' ' << e.index;
+        else
+            *os << "mark";
+        if (e.kind == Automation)
+            *os << " = " << e.value;
+    }
 };
 
 class HostRecorder : public framework::IHostCommand {
@@ -52,6 +64,17 @@ struct CaseName {
 inline std::vector<HostEvent> crossoverGesture(HostEvent::Kind kind)
 {
     return {{kind, 24}, {kind, 25}, {kind, 26}};
+}
+
+inline bool sameView(framework::ConstImageView a, framework::ConstImageView b)
+{
+    if (a.width != b.width || a.height != b.height)
+        return false;
+    for (int32_t y = 0; y < a.height; ++y)
+        for (int32_t x = 0; x < a.width; ++x)
+            if (!(a.at(x, y) == b.at(x, y)))
+                return false;
+    return true;
 }
 
 // A Vorlane client with a recording host command.

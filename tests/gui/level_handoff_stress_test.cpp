@@ -1,8 +1,11 @@
-// The band display while the audio thread hands it levels: the client's processing feeds the
-// editor it created, while the user-interface thread repaints, moves a threshold and drags a
-// crossover. Run under ThreadSanitizer this shows any unguarded sharing.
+// The band display while the audio thread hands it levels and changes programs (as a VST 3
+// host's process call may): the client's processing feeds the editor it created and every
+// widget hears the program's new values on the audio thread, while the user-interface thread
+// repaints, moves a threshold and drags a crossover. Run under ThreadSanitizer this shows any
+// unguarded sharing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -37,7 +40,9 @@ TEST(LevelHandOffStress, ProcessingFeedsTheDisplayWhileTheEditorRepaintsAndEdits
             const float* in[] = {left.data(), right.data()};
             float* out[] = {left.data(), right.data()};
             client.hostProcess(in, out, 512, {});
-            blocks.fetch_add(1);
+            const int done = blocks.fetch_add(1) + 1;
+            if (done % 8 == 0)
+                client.presetBank().switchToPreset((done / 8) % client.presetBank().presetCount());
         }
     });
 
@@ -53,9 +58,15 @@ TEST(LevelHandOffStress, ProcessingFeedsTheDisplayWhileTheEditorRepaintsAndEdits
     stop.store(true);
     audio.join();
 
+    // The 1 kHz tone lies in one band or another depending on the program: the loudest band
+    // reads it.
     const gui::VantorDisplay* display = editor->bandDisplay();
-    EXPECT_GT(display->inputDb(2), -40.0f);  // the 1 kHz tone's band
-    EXPECT_LT(display->inputDb(2), 6.1f);
+    float loudest = -200.0f;
+    for (int32_t b = 0; b < 4; ++b) {
+        EXPECT_LT(display->inputDb(b), 6.1f);
+        loudest = std::max(loudest, display->inputDb(b));
+    }
+    EXPECT_GT(loudest, -40.0f);
     fixture.host.events.clear();
 }
 

@@ -85,13 +85,13 @@ protected:
 
 // ---- Levels -----------------------------------------------------------------------------------
 
-TEST_F(VantorDisplayTest, StartsWithNoBarsAndOnlyTheFirstBandAtMinus96)
+TEST_F(VantorDisplayTest, StartsWithNoBarsAndEveryBandSilent)
 {
     for (int b = 0; b < 4; ++b) {
         EXPECT_EQ(display->inputBarHeight(b), 0);
         EXPECT_EQ(display->outputBarHeight(b), 0);
-        EXPECT_EQ(display->inputDb(b), b == 0 ? -96.0f : 0.0f);
-        EXPECT_EQ(display->outputDb(b), b == 0 ? -96.0f : 0.0f);
+        EXPECT_EQ(display->inputDb(b), -96.0f);
+        EXPECT_EQ(display->outputDb(b), -96.0f);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(VantorDisplayTest, LevelsAreTheMeanOfTheLast50HandOffs)
     EXPECT_NEAR(display->inputDb(1), 20.0f * std::log10(0.5f / 50), 1e-4f);
     EXPECT_FLOAT_EQ(display->inputDb(2), -100.0f);
     // The output side is separate.
-    EXPECT_EQ(display->outputDb(1), 0.0f);
+    EXPECT_EQ(display->outputDb(1), gui::VantorDisplay::kSilentDb);
 
     // 50 further hand-offs of 0.25 push the 1.0 out of the window.
     for (int i = 0; i < 50; ++i)
@@ -155,7 +155,11 @@ TEST_F(VantorDisplayTest, HandOffAndThresholdChangesQueueARedrawOfTheWholeDispla
     ASSERT_EQ(context.takeQueued(queued), 1);
     EXPECT_EQ(queued[0], (IntRect{15, 50, 785, 225}));
 
-    floatParam(25).applyFromHost(0.25);  // a crossover alone does not repaint
+    floatParam(25).applyFromHost(0.25);  // a crossover: handles, bands and readouts move
+    ASSERT_EQ(context.takeQueued(queued), 1);
+    EXPECT_EQ(queued[0], (IntRect{15, 50, 785, 225}));
+
+    floatParam(1).applyFromHost(0.25);  // attack low: not shown here
     EXPECT_EQ(context.takeQueued(queued), 0);
 }
 
@@ -377,28 +381,71 @@ TEST_F(VantorDisplayTest, HeldHandleWritesItsFrequencyBelowAndRight)
     display->onDragEnd();
 }
 
+// The held frequency near either end of the display moves inwards until all of it shows: its
+// lit pixels are those of the same text drawn where nothing cuts it.
+TEST_F(VantorDisplayTest, HeldTextStaysWholeNearTheEnds)
+{
+    floatParam(26).applyFromHost(1.0);  // "20000.00 ", the longest
+    auto litText = [](const OwnedImage& img, IntRect* box) {
+        int32_t n = 0;
+        for (int32_t y = kCentre + 12; y < H - 20; ++y)  // below the handle, above the readouts
+            for (int32_t x = 0; x < img.width(); ++x)
+                if (img.at(x, y).r > 100 && img.at(x, y).g > 100) {
+                    ++n;
+                    *box = box->united({x, y, x + 1, y + 1});
+                }
+        return n;
+    };
+    OwnedImage whole(W, H);
+    whole.fill(kBlack);
+    framework::drawCentredText(whole.view(), font, display->handleText(floatParam(26)), 12.0f, 0.5f,
+                               {200, 200, 200, 255}, 385.0f, 114.0f);
+    IntRect wholeBox{};
+    const int32_t wholeLit = litText(whole, &wholeBox);
+    ASSERT_GT(wholeLit, 50);
+
+    for (int32_t x : {0, 5, 300, 740, 757, 769}) {
+        OwnedImage img(W, H);
+        img.fill(kBlack);
+        display->drawHandle(img.view(), x, floatParam(26), true);
+        IntRect box{};
+        EXPECT_EQ(litText(img, &box), wholeLit) << "handle at " << x;
+        EXPECT_EQ(box.width(), wholeBox.width()) << "handle at " << x;
+        const bool fits = x + 22 - wholeBox.width() / 2 > 1 && x + 22 + wholeBox.width() / 2 < W - 2;
+        if (fits) {
+            EXPECT_NEAR((box.left + box.right) / 2, x + 22, 1) << "handle at " << x;  // where it fits: unmoved
+        }
+    }
+}
+
 // ---- Readouts -----------------------------------------------------------------------------------
 
 struct ReadoutCase {
     const char* name;
+    int32_t width;  // of the strip, which starts at x = 100
     float inDb, outDb;
-    const char* text;
+    const char* text;  // null: none
 };
 
 class ReadoutTest : public VantorDisplayTest, public ::testing::WithParamInterface<ReadoutCase> {};
 
-TEST_P(ReadoutTest, TextFormDependsOnWhichLevelIsBelowMinus36)
+// The form follows which level is below -36 dB; a strip too narrow for the full text shows the
+// levels alone, then in whole dB, then nothing.
+TEST_P(ReadoutTest, TextFormDependsOnTheLevelsAndTheStripsWidth)
 {
     const ReadoutCase& c = GetParam();
+    const int32_t end = 100 + c.width;
     OwnedImage got(W, H), want(W, H);
     got.fill(kBlack);
     want.fill(kBlack);
-    display->drawReadout(got.view(), 100, 351, c.inDb, c.outDb);
+    display->drawReadout(got.view(), 100, end, c.inDb, c.outDb);
 
     for (int32_t y = H - 20; y < H; ++y)
-        for (int32_t x = 100; x < 351; ++x)
+        for (int32_t x = 100; x < end; ++x)
             want.at(x, y) = framework::blendPixel({0, 0, 0, 100}, want.at(x, y));
-    framework::drawCentredText(want.view(), font, c.text, 10.0f, 0.5f, {230, 230, 230, 255}, 225.0f, 165.0f);
+    if (c.text != nullptr)
+        framework::drawCentredText(want.view(), font, c.text, 10.0f, 0.5f, {230, 230, 230, 255},
+                                   float(100 + c.width / 2), 165.0f);
 
     for (int32_t y = 0; y < H; ++y)
         for (int32_t x = 0; x < W; ++x)
@@ -407,12 +454,19 @@ TEST_P(ReadoutTest, TextFormDependsOnWhichLevelIsBelowMinus36)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ReadoutTest,
-    ::testing::Values(ReadoutCase{"input_silent", -40.0f, -10.0f, "In: -inf Out: -10.0dB"},
-                      ReadoutCase{"output_silent", -10.0f, -40.0f, "In: -10.0dB Out: -inf"},
-                      ReadoutCase{"both_silent", -40.0f, -40.0f, "In: -inf Out: -inf"},
-                      ReadoutCase{"input_at_floor", -36.0f, -40.0f, "In: -36.0dB Out: -40.0dB"},
-                      ReadoutCase{"both_at_floor", -36.0f, -36.0f, "In: -36.0dB Out: -36.0dB"},
-                      ReadoutCase{"both_audible", -3.26f, 5.99f, "In: -3.3dB Out: 6.0dB"}),
+    ::testing::Values(ReadoutCase{"input_silent", 251, -40.0f, -10.0f, "In: -inf Out: -10.0dB"},
+                      ReadoutCase{"output_silent", 251, -10.0f, -40.0f, "In: -10.0dB Out: -inf"},
+                      ReadoutCase{"both_silent", 251, -40.0f, -40.0f, "In: -inf Out: -inf"},
+                      ReadoutCase{"input_at_floor", 251, -36.0f, -40.0f, "In: -36.0dB Out: -40.0dB"},
+                      ReadoutCase{"both_at_floor", 251, -36.0f, -36.0f, "In: -36.0dB Out: -36.0dB"},
+                      ReadoutCase{"both_audible", 251, -3.26f, 5.99f, "In: -3.3dB Out: 6.0dB"},
+                      ReadoutCase{"narrow_full", 140, -16.9f, -16.4f, "In: -16.9dB Out: -16.4dB"},
+                      ReadoutCase{"narrow_levels", 100, -16.9f, -16.4f, "-16.9 / -16.4"},
+                      ReadoutCase{"narrow_levels_input_silent", 100, -40.0f, -16.4f, "-inf / -16.4"},
+                      ReadoutCase{"narrow_levels_output_silent", 100, -3.0f, -40.0f, "-3.0 / -inf"},
+                      ReadoutCase{"narrow_whole_db", 50, -16.9f, -16.4f, "-17/-16"},
+                      ReadoutCase{"narrow_whole_db_silent", 50, -40.0f, -40.0f, "-inf/-inf"},
+                      ReadoutCase{"narrow_none", 30, -16.9f, -16.4f, nullptr}),
     guitest::CaseName());
 
 TEST_F(VantorDisplayTest, ReadoutStripShadesColourAndAlpha)
@@ -427,23 +481,132 @@ TEST_F(VantorDisplayTest, ReadoutStripShadesColourAndAlpha)
     EXPECT_EQ(img.at(10, H - 21), (RGBA{200, 100, 50, 255}));
 }
 
-TEST_F(VantorDisplayTest, ReadoutsKeepTheDivisionOfConstructionTime)
+// The box of the lit pixels of the bottom 20 rows (the readout strip) between xStart and xEnd:
+// the text is light on a strip that the shading keeps dark. Empty when no text is drawn.
+IntRect litColumns(const OwnedImage& img, int32_t xStart, int32_t xEnd)
 {
-    floatParam(24).applyFromHost(0.0);  // F1 at 40 Hz before the display is built
-    display = makeDisplay();
-    EXPECT_EQ(display->readoutAnchor(0), 0.0f);
-    floatParam(24).applyFromHost(0.5);
-    EXPECT_EQ(display->readoutAnchor(0), 0.0f);
-
-    draw();
-    // The first strip is empty and its text is centred on x = 0, where the default division
-    // (x = 192) would centre it on 96: its right half shows at the left edge.
-    int32_t lit = 0;
-    for (int32_t y = H - 20; y < H; ++y)
-        for (int32_t x = 0; x < 20; ++x)
-            lit += at(x, y).r > 100;
-    EXPECT_GT(lit, 5);
+    IntRect lit{};
+    for (int32_t y = img.height() - 20; y < img.height(); ++y)
+        for (int32_t x = std::max(0, xStart); x < std::min(xEnd, img.width()); ++x)
+            if (img.at(x, y).r > 100 && img.at(x, y).g > 100)
+                lit = lit.united({x, y, x + 1, y + 1});
+    return lit;
 }
+
+// Every band has no bars and its strip is dark, so any light pixel of the strip is text.
+TEST_F(VantorDisplayTest, ReadoutsFollowTheCrossoversAndStayCentredInTheirBands)
+{
+    floatParam(0).applyFromHost(0.0);  // thresholds at the bottom, out of the strips' way
+    floatParam(5).applyFromHost(0.0);
+    floatParam(10).applyFromHost(0.0);
+    floatParam(15).applyFromHost(0.0);
+    struct Placement {
+        double f1, f2, f3;  // normalized
+    };
+    for (const Placement p : {Placement{0.25, 0.5, 0.75}, Placement{0.1, 0.45, 0.9}, Placement{0.4, 0.6, 0.8}}) {
+        floatParam(24).applyFromHost(p.f1);
+        floatParam(25).applyFromHost(p.f2);
+        floatParam(26).applyFromHost(p.f3);
+        draw();
+        const int32_t x[] = {0, display->paramToX(floatParam(24)), display->paramToX(floatParam(25)),
+                             display->paramToX(floatParam(26)), W - 1};
+        for (int32_t b = 0; b < 4; ++b) {
+            const IntRect lit = litColumns(colour, x[b], x[b + 1]);
+            ASSERT_FALSE(lit.isEmpty()) << "band " << b;
+            EXPECT_GE(lit.left, x[b]) << "band " << b;
+            EXPECT_LE(lit.right, x[b + 1]) << "band " << b;
+            // Centred: equal margins on both sides, within the text's own rounding.
+            EXPECT_NEAR(lit.left - x[b], x[b + 1] - lit.right, 3) << "band " << b;
+        }
+    }
+}
+
+TEST_F(VantorDisplayTest, BeforeAnyLevelsEveryBandReadsTheSame)
+{
+    floatParam(24).applyFromHost(0.25);  // four bands of equal width
+    floatParam(25).applyFromHost(0.5);
+    floatParam(26).applyFromHost(0.75);
+    const int32_t x[] = {0, display->paramToX(floatParam(24)), display->paramToX(floatParam(25)),
+                         display->paramToX(floatParam(26)), W - 1};
+    ASSERT_EQ(x[1] - x[0], 192);
+    ASSERT_EQ(x[2] - x[1], 192);
+    ASSERT_EQ(x[3] - x[2], 192);
+    ASSERT_EQ(x[4] - x[3], 193);  // the text is centred 96 pixels from the start as in the others
+    draw();
+    // Each band's strip up to the column left of the next handle (which no band paints).
+    std::vector<OwnedImage> strips;
+    for (int32_t b = 0; b < 4; ++b) {
+        OwnedImage strip(191, 20);
+        framework::copyImage(strip.view(), colour.view().cropped({x[b], H - 20, x[b] + 191, H}),
+                             strip.view().bounds());
+        strips.push_back(std::move(strip));
+    }
+    EXPECT_FALSE(litColumns(strips[0], 0, 191).isEmpty());
+    for (int32_t b = 1; b < 4; ++b)
+        EXPECT_TRUE(guitest::sameView(strips[0].view(), strips[b].view())) << "band " << b;
+
+    // The text is the silent reading.
+    OwnedImage want(W, H), got(W, H);
+    want.fill(kBlack);
+    got.fill(kBlack);
+    display->drawReadout(got.view(), 0, 192, display->inputDb(0), display->outputDb(0));
+    display->drawReadout(want.view(), 0, 192, -40.0f, -40.0f);
+    EXPECT_TRUE(guitest::sameView(got.view(), want.view()));
+}
+
+struct NarrowCase {
+    const char* name;
+    int32_t preset;  // factory preset applied first, or -1
+    double f1Hz, f2Hz;  // then F1 and F2 (0: as the preset left them)
+    float inDb, outDb;  // levels handed in (below -100: none, the state before any audio)
+};
+
+class NarrowBandTest : public VantorDisplayTest, public ::testing::WithParamInterface<NarrowCase> {};
+
+// Each readout drawn alone shows where its text lies: no two texts share a pixel column, none
+// is cut by an edge of the display, and each stays inside its own band.
+TEST_P(NarrowBandTest, ReadoutsNeitherOverlapNorAreCut)
+{
+    const NarrowCase& c = GetParam();
+    if (c.preset >= 0)
+        client.presetBank().switchToPreset(c.preset);
+    if (c.f1Hz > 0.0)
+        floatParam(24).applyFromHost(floatParam(24).valueToNormalized(c.f1Hz));
+    if (c.f2Hz > 0.0)
+        floatParam(25).applyFromHost(floatParam(25).valueToNormalized(c.f2Hz));
+    if (c.inDb > -100.0f)
+        feed(std::pow(10.0f, c.inDb / 20.0f), std::pow(10.0f, c.outDb / 20.0f));
+    const int32_t x[] = {0, display->paramToX(floatParam(24)), display->paramToX(floatParam(25)),
+                         display->paramToX(floatParam(26)), W - 1};
+    int32_t previousRight = 0;
+    int32_t shown = 0;
+    for (int32_t b = 0; b < 4; ++b) {
+        OwnedImage alone(W, H);
+        alone.fill(kBlack);
+        display->drawReadout(alone.view(), x[b], x[b + 1], display->inputDb(b), display->outputDb(b));
+        // Wider than the silent whole-dB form ("-inf/-inf", 40 pixels, plus the margins).
+        const bool roomForText = x[b + 1] - x[b] >= 48;
+        const IntRect lit = litColumns(alone, 0, W);
+        EXPECT_EQ(!lit.isEmpty(), roomForText) << "band " << b << ", " << x[b + 1] - x[b] << " pixels wide";
+        if (lit.isEmpty())
+            continue;
+        ++shown;
+        EXPECT_GT(lit.left, x[b]) << "band " << b;
+        EXPECT_LT(lit.right, x[b + 1]) << "band " << b;
+        EXPECT_GE(lit.left, previousRight) << "band " << b << " overlaps the one before";
+        previousRight = lit.right;
+    }
+    EXPECT_GE(shown, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Crossovers, NarrowBandTest,
+    ::testing::Values(NarrowCase{"low_end_control", 3, 0.0, 0.0, -16.9f, -16.4f},
+                      NarrowCase{"low_end_control_before_audio", 3, 0.0, 0.0, -200.0f, -200.0f},
+                      NarrowCase{"f1_40_f2_60", -1, 40.0, 60.0, -16.9f, -16.4f},
+                      NarrowCase{"f1_40_f2_60_before_audio", -1, 40.0, 60.0, -200.0f, -200.0f},
+                      NarrowCase{"low_end_control_loud", 3, 0.0, 0.0, -0.1f, -12.3f}),
+    guitest::CaseName());
 
 TEST_F(VantorDisplayTest, HorizontalLineStopsBeforeTheLastColumn)
 {

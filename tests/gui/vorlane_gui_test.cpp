@@ -196,7 +196,7 @@ TEST_F(EditorTest, NamedAccessorsMatchTheChildList)
 TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction)
 {
     // Threshold: slider, label, band display; attack to gain: knob and label; solo and auto
-    // gain: switch; crossovers: none; output gain: knob and label.
+    // gain: switch; crossovers: band display; output gain: knob and label.
     std::array<int32_t, 29> want{};
     for (int32_t b = 0; b < 4; ++b) {
         want[size_t(5 * b)] = 3;
@@ -204,6 +204,7 @@ TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction)
             want[size_t(5 * b + i)] = 2;
         want[size_t(20 + b)] = 1;
     }
+    want[24] = want[25] = want[26] = 1;
     want[27] = 1;
     want[28] = 2;
 
@@ -526,6 +527,153 @@ TEST_F(EditorTest, DraggingAHandleInTheWindowMovesItsCrossover)
     EXPECT_EQ(host.count(HostEvent::Begin), 3);
     EXPECT_EQ(host.count(HostEvent::End), 3);
 }
+
+// Hosts stop processing with the transport, so a user often drags with no level hand-off: the
+// handle, its text and the bands must still follow every drag event.
+TEST_F(EditorTest, DraggedHandleFollowsThePointerWithNoAudio)
+{
+    const gui::VantorDisplay& display = *editor->bandDisplay();
+    const auto handle = framework::decodeImageRgba(gui::assets::crossover_handle_png,
+                                                   gui::assets::crossover_handle_png_size);
+    const RGBA knobCentre = handle.at(11, 11);
+    ASSERT_EQ(knobCentre.a, 255);
+    window->press(400, 137);  // on F2 (display x = 385, the centre row)
+    for (int32_t step = 1; step <= 6; ++step) {
+        const int32_t pointerX = 400 + 9 * step;  // the first move grabs the handle, within 11 pixels
+        window->move(pointerX, 137);
+        window->render();
+        const int32_t handleX = display.paramToX(floatParam(25));
+        EXPECT_NEAR(handleX, pointerX - 15, 1) << "step " << step;
+        EXPECT_EQ(display.colourBuffer().at(handleX, 87), knobCentre) << "step " << step;
+    }
+    EXPECT_FALSE(display.colourBuffer().at(385, 87) == knobCentre);  // gone from where it was
+
+    // The window shows the handle, the bands and the held frequency as a freshly opened editor
+    // with F2 at that value and its handle held shows them.
+    guitest::ClientWithHost other;
+    other.floatParam(25).applyFromHost(floatParam(25).normalizedValue());
+    gui::VorlaneGUI fresh(&other.client);
+    framework::HeadlessWindow freshWindow(fresh);
+    freshWindow.press(15 + display.paramToX(floatParam(25)), 137);
+    freshWindow.move(15 + display.paramToX(floatParam(25)), 137);  // grabs without moving
+    ASSERT_EQ(other.floatParam(25).normalizedValue(), floatParam(25).normalizedValue());
+    EXPECT_TRUE(guitest::sameView(freshWindow.render().cropped({15, 50, 785, 225}),
+                                  window->image().cropped({15, 50, 785, 225})));
+    window->release(454, 137);
+    freshWindow.release(454, 137);
+}
+
+// A host that closes the editor from inside its own begin, automation or end callback: from
+// then on it hears nothing of the press but the ends of the gestures it saw begin, each right
+// after the callback that closed the editor has returned.
+class ClosingHost : public guitest::HostRecorder {
+public:
+    ClosingHost(framework::IGraphics& editor, HostEvent::Kind closeOn, int32_t occurrence)
+        : editor_(editor), closeOn_(closeOn), countdown_(occurrence)
+    {
+    }
+    void notifyEditStart(int32_t index) override
+    {
+        HostRecorder::notifyEditStart(index);
+        maybeClose(HostEvent::Begin);
+    }
+    void notifyAutomation(int32_t index, float value) override
+    {
+        HostRecorder::notifyAutomation(index, value);
+        maybeClose(HostEvent::Automation);
+    }
+    void notifyEditEnd(int32_t index) override
+    {
+        HostRecorder::notifyEditEnd(index);
+        maybeClose(HostEvent::End);
+    }
+    bool closed = false;
+
+private:
+    void maybeClose(HostEvent::Kind kind)
+    {
+        if (closed || kind != closeOn_ || --countdown_ > 0)
+            return;
+        closed = true;
+        editor_.closeWindow();
+        // Marks the return from this callback: what follows reached the host after it.
+        events.push_back({HostEvent::Kind(-1), -1});
+    }
+    framework::IGraphics& editor_;
+    HostEvent::Kind closeOn_;
+    int32_t countdown_;
+};
+
+struct CloseCase {
+    const char* name;
+    int32_t x, y;
+    bool doubleClick;
+    int32_t moveBy;  // horizontal and upward movement after the press (0: none)
+    HostEvent::Kind closeOn;
+    int32_t occurrence;  // close at this begin / automation / end (1 = the first)
+    std::vector<HostEvent> heard;  // what the host hears; kBack marks the return from the closing callback
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseInCallbackTest : public EditorTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseInCallbackTest, HostHearsOnlyTheEndsOfWhatBeganAfterItClosesTheEditor)
+{
+    const CloseCase& c = GetParam();
+    ASSERT_TRUE(editor->openWindow(nullptr));
+    std::array<double, 29> before{};
+    for (int32_t i = 0; i < 29; ++i)
+        before[size_t(i)] = client.parameterAt(i)->normalizedValue();
+    ClosingHost closing(*editor, c.closeOn, c.occurrence);
+    client.setHostCommand(&closing);
+
+    window->press(c.x, c.y, framework::MouseButton::Left, {}, c.doubleClick);
+    for (int32_t i = 1; i <= 3 && c.moveBy != 0; ++i)
+        window->move(c.x + c.moveBy * i, c.y - c.moveBy * i);
+    window->release(c.x + 3 * c.moveBy, c.y - 3 * c.moveBy);
+    client.setHostCommand(&host);
+
+    ASSERT_TRUE(closing.closed);
+    std::vector<HostEvent> got;
+    for (const HostEvent& e : closing.events)  // automation values are not the point here
+        got.push_back(e.kind == HostEvent::Automation ? HostEvent{e.kind, e.index} : e);
+    EXPECT_EQ(got, c.heard);
+    // The value changes the host heard are the only ones made.
+    for (int32_t i = 0; i < 29; ++i) {
+        const bool told = std::any_of(got.begin(), got.end(), [&](const HostEvent& e) {
+            return e.kind == HostEvent::Automation && e.index == i;
+        });
+        if (!told) {
+            EXPECT_EQ(client.parameterAt(i)->normalizedValue(), before[size_t(i)]) << i;
+        }
+    }
+}
+
+using K = HostEvent::Kind;
+constexpr K kBegin = HostEvent::Begin, kChange = HostEvent::Automation, kEnd = HostEvent::End;
+const HostEvent kBack{K(-1), -1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, CloseInCallbackTest,
+    ::testing::Values(
+        CloseCase{"display_first_begin", 400, 137, false, 0, kBegin, 1, {{kBegin, 24}, kBack, {kEnd, 24}}},
+        CloseCase{"display_second_begin", 400, 137, false, 0, kBegin, 2,
+                  {{kBegin, 24}, {kBegin, 25}, kBack, {kEnd, 24}, {kEnd, 25}}},
+        CloseCase{"display_drag_change", 400, 137, false, 4, kChange, 1,
+                  {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kChange, 25}, kBack, {kEnd, 24}, {kEnd, 25}, {kEnd, 26}}},
+        CloseCase{"display_first_end", 400, 137, false, 0, kEnd, 1,
+                  {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kEnd, 24}, kBack, {kEnd, 25}, {kEnd, 26}}},
+        CloseCase{"knob_double_click_begin", 175, 362, true, 0, kBegin, 1, {{kBegin, 4}, kBack, {kEnd, 4}}},
+        CloseCase{"knob_double_click_reset", 175, 362, true, 0, kChange, 1, {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
+        CloseCase{"knob_drag_change", 175, 362, false, 5, kChange, 1, {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
+        CloseCase{"slider_begin", 46, 300, false, 5, kBegin, 1, {{kBegin, 0}, kBack, {kEnd, 0}}},
+        CloseCase{"switch_begin", 130, 418, false, 0, kBegin, 1, {{kBegin, 20}, kBack, {kEnd, 20}}},
+        CloseCase{"switch_change", 130, 418, false, 0, kChange, 1, {{kBegin, 20}, {kChange, 20}, kBack, {kEnd, 20}}}),
+    guitest::CaseName());
 
 TEST_F(EditorTest, LogoOpensTheHomePage)
 {

@@ -3,87 +3,15 @@
 // (on Linux, where the program can interpose them) so are the mutex functions.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <mutex>
-#include <new>
 
 #include "harness.h"
-
-#if defined(__linux__) && !defined(__i386__)
-#define VORLANE_COUNT_LOCKS 1
-#include <dlfcn.h>
-#include <pthread.h>
-#endif
-
-namespace {
-
-thread_local bool tCounting = false;
-std::atomic<int> gAllocations{0};
-std::atomic<int> gLocks{0};
-
-void* countedAllocate(std::size_t size)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts what happens on this thread inside its scope.
-struct CountingScope {
-    CountingScope()
-    {
-        gAllocations = 0;
-        gLocks = 0;
-        tCounting = true;
-    }
-    ~CountingScope() { tCounting = false; }
-};
-
-} // namespace
-
-void* operator new(std::size_t size) { return countedAllocate(size); }
-void* operator new[](std::size_t size) { return countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return countedAllocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if VORLANE_COUNT_LOCKS
-extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m)
-{
-    using Fn = int (*)(pthread_mutex_t*);
-    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    if (tCounting)
-        gLocks.fetch_add(1);
-    return real(m);
-}
-int pthread_mutex_trylock(pthread_mutex_t* m)
-{
-    using Fn = int (*)(pthread_mutex_t*);
-    static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
-    if (tCounting)
-        gLocks.fetch_add(1);
-    return real(m);
-}
-}
-#endif
+#include "tests/realtime_probe.h"
 
 namespace {
 
 using namespace sound_test;
+using namespace realtime_probe;
 
 TEST(RealtimeProbe, SeesAllocationsAndLocks)
 {

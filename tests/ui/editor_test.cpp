@@ -123,6 +123,35 @@ TEST(RedrawQueue, CollapsesIntoTheBoundingRectangleWhenFull) {
     EXPECT_EQ(context.takeQueued(out), 0);
 }
 
+struct QueueCase {
+    const char* name;
+    std::vector<IntRect> queued;
+    std::vector<IntRect> taken;
+};
+
+class RedrawQueueCase : public testing::TestWithParam<QueueCase> {};
+
+TEST_P(RedrawQueueCase, TakesWhatWasQueued) {
+    framework::UIContext context;
+    for (const IntRect& r : GetParam().queued) context.queueRedraw(r);
+    EXPECT_EQ(context.hasQueued(), !GetParam().taken.empty());
+    IntRect out[framework::UIContext::kQueueCapacity];
+    const int32_t n = context.takeQueued(out);
+    EXPECT_EQ(std::vector<IntRect>(out, out + n), GetParam().taken);
+    EXPECT_FALSE(context.hasQueued());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rectangles, RedrawQueueCase,
+    testing::Values(QueueCase{"two_in_order", {{0, 0, 5, 5}, {10, 0, 20, 5}}, {{0, 0, 5, 5}, {10, 0, 20, 5}}},
+                    QueueCase{"same_twice_once", {{3, 4, 50, 60}, {3, 4, 50, 60}}, {{3, 4, 50, 60}}},
+                    QueueCase{"inside_a_queued_one", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+                    QueueCase{"empty_ignored", {{5, 5, 5, 9}, {7, 7, 3, 9}}, {}},
+                    QueueCase{"negative_kept", {{-20, -30, -10, -5}}, {{-20, -30, -10, -5}}},
+                    QueueCase{"beyond_16_bits_clamped", {{-70000, -5, 70000, 10}}, {{-32768, -5, 32767, 10}}},
+                    QueueCase{"wholly_beyond_16_bits_ignored", {{40000, 0, 50000, 10}}, {}}),
+    [](const testing::TestParamInfo<QueueCase>& i) { return std::string(i.param.name); });
+
 // ---- Buffered elements --------------------------------------------------------------------------
 
 namespace {

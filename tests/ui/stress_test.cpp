@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "brdgui/bitmap.h"
 #include "brdgui/paramlabel.h"
@@ -127,4 +128,41 @@ TEST(EditorStress, ConcurrentValueChangesLeaveTheLabelShowingTheLastValue) {
         label->copyText(shown);
         ASSERT_STREQ(shown, expected) << "round " << round;
     }
+}
+
+// Widgets queue their redraws from the host's threads and the audio thread while the drawing
+// takes the queue: however the two interleave, and also when the queue overflows, every queued
+// rectangle is covered by one that the drawing takes.
+TEST(EditorStress, NoQueuedRedrawIsLost) {
+    constexpr int32_t kThreads = 4, kEach = 4000, kWidth = 200, kRows = kThreads * (kEach / kWidth);
+    framework::UIContext context;
+    std::atomic<int32_t> producing{kThreads};
+    std::vector<std::thread> producers;
+    for (int32_t t = 0; t < kThreads; ++t)
+        producers.emplace_back([&, t] {
+            for (int32_t i = 0; i < kEach; ++i) {
+                const int32_t x = i % kWidth, y = t * (kEach / kWidth) + i / kWidth;
+                context.queueRedraw({x, y, x + 1, y + 1});  // one pixel, every one different
+                if (i % 64 == 0) std::this_thread::yield();
+            }
+            producing.fetch_sub(1);
+        });
+
+    std::vector<uint8_t> covered(size_t(kWidth) * kRows, 0);
+    IntRect taken[framework::UIContext::kQueueCapacity];
+    auto take = [&] {
+        const int32_t n = context.takeQueued(taken);
+        for (int32_t k = 0; k < n; ++k) {
+            const IntRect r = taken[k].intersected({0, 0, kWidth, kRows});
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) covered[size_t(y) * kWidth + size_t(x)] = 1;
+        }
+    };
+    while (producing.load() > 0) take();
+    for (std::thread& p : producers) p.join();
+    take();
+    EXPECT_FALSE(context.hasQueued());
+    int32_t lost = 0;
+    for (uint8_t c : covered) lost += c == 0;
+    EXPECT_EQ(lost, 0);
 }
