@@ -199,6 +199,7 @@ uint32 VST3_API AudioEffectComponent::getProcessContextRequirements() { return 0
 int32_t AudioEffectComponent::programStepCount() const { return std::max(0, effect_->presetCount() - 1); }
 
 int32_t AudioEffectComponent::programIndexFor(double normalized) const {
+  if (std::isnan(normalized)) return -1;  // names no program
   const int32_t steps = programStepCount();
   const double v = std::clamp(normalized, 0.0, 1.0);
   return std::min(steps, static_cast<int32_t>(v * (steps + 1)));
@@ -219,7 +220,9 @@ void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes, IPa
     int32 offset = 0;
     ParamValue value = 0.0;
     if (points <= 0 || q->getPoint(points - 1, &offset, &value) != kResultOk) continue;
-    // The block runs with the value the queue ends on.
+    // The block runs with the value the queue ends on. A value that is not a number names no
+    // setting and is ignored.
+    if (std::isnan(value)) continue;
     const ParamID id = q->getParameterId();
     if (id < static_cast<ParamID>(paramCount_)) {
       effect_->applyFromHost(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
@@ -341,7 +344,8 @@ tresult VST3_API AudioEffectComponent::getParameterInfo(int32 index, ParameterIn
 }
 
 tresult VST3_API AudioEffectComponent::getParamStringByValue(ParamID id, ParamValue v, char16* string) {
-  if (!string) return kInvalidArgument;
+  if (!string || id > programId()) return kInvalidArgument;
+  if (std::isnan(v)) return kResultFalse;  // names no value
   if (id < static_cast<ParamID>(paramCount_)) {
     char text[128];
     effect_->textForNormalized(static_cast<int32_t>(id), std::clamp(v, 0.0, 1.0), text, sizeof text);
@@ -350,10 +354,8 @@ tresult VST3_API AudioEffectComponent::getParamStringByValue(ParamID id, ParamVa
     copyToUtf16(v >= 0.5 ? "On" : "Off", string, 128);
   } else if (id == programId()) {
     const int32_t index = programIndexFor(v);
-    if (index >= effect_->presetCount()) return kResultFalse;
+    if (index < 0 || index >= effect_->presetCount()) return kResultFalse;
     copyToUtf16(effect_->presetName(index), string, 128);
-  } else {
-    return kInvalidArgument;
   }
   return kResultOk;
 }
@@ -415,6 +417,9 @@ ParamValue VST3_API AudioEffectComponent::getParamNormalized(ParamID id) {
 }
 
 tresult VST3_API AudioEffectComponent::setParamNormalized(ParamID id, ParamValue value) {
+  if (id > programId()) return kInvalidArgument;
+  // A value that is not a number names no setting: everything keeps its value.
+  if (std::isnan(value)) return kResultFalse;
   const double v = std::clamp(value, 0.0, 1.0);
   if (id < static_cast<ParamID>(paramCount_)) {
     effect_->applyFromHost(static_cast<int32_t>(id), v);
@@ -427,8 +432,6 @@ tresult VST3_API AudioEffectComponent::setParamNormalized(ParamID id, ParamValue
     // The host re-reads the values the preset set; only on a real change, so a host that
     // answers by setting the program again does not loop.
     if (changed && handler_) handler_->restartComponent(kRestartParamValuesChanged);
-  } else {
-    return kInvalidArgument;
   }
   return kResultOk;
 }

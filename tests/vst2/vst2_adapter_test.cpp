@@ -592,4 +592,33 @@ TEST_F(Vst2Adapter, ManyInstancesComeAndGo) {
     for (fv::AEffect* e : effects) e->dispatcher(e, fv::effClose, 0, 0, nullptr, 0.0f);
 }
 
+// Host values that are no normalized values: a NaN changes nothing, anything else is clamped
+// into [0, 1] before it is mapped, so the host reads back what plays (F3 at 2.0 would otherwise
+// run at 1 MHz while the host reads 1.0).
+TEST_F(Vst2Adapter, HostValuesOutsideTheUnitRangeAreClamped) {
+    open();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Row {
+        int32_t index;
+        float value;
+        float readBack;
+        const char* display;
+    } rows[] = {
+        {1, 2.0f, 1.0f, "20000.0"}, {1, -1.0f, 0.0f, "40.00"}, {1, kInf, 1.0f, "20000.0"},
+        {1, -kInf, 0.0f, "40.00"},  {1, kNaN, 0.5f, "894.43"}, {0, 5.0f, 1.0f, "0.00"},
+        {0, -kInf, 0.0f, "-36.00"}, {2, -kInf, 0.0f, "no"},    {2, kInf, 1.0f, "yes"},
+        {2, kNaN, 1.0f, "yes"},
+    };
+    for (const Row& row : rows) {
+        effect->setParameter(effect, row.index, 0.5f);  // from here a NaN must change nothing
+        effect->setParameter(effect, row.index, row.value);
+        EXPECT_EQ(effect->getParameter(effect, row.index), row.readBack) << row.index << " " << row.value;
+        EXPECT_EQ(text(fv::effGetParamDisplay, row.index, 8), row.display) << row.index << " " << row.value;
+    }
+    auto& f3 = static_cast<client::FloatParameter&>(*client().parameterAt(1));
+    effect->setParameter(effect, 1, 2.0f);
+    EXPECT_LE(f3.unlockedValue(), 20000.0 * (1.0 + 1e-12)) << "plays beyond the range the host reads";
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // test effect behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -86,6 +88,15 @@ class AdapterTest : public ::testing::Test {
     vst3test::ProcessCall call(in, inCh, out, outCh, frames, changes);
     ASSERT_EQ(processor->process(&call.data), abi::kResultOk);
     silenceFlags = call.outBus.silenceFlags;
+  }
+
+  // A process call without audio: parameter changes in, the adapter's report out.
+  void flush(abi::IParameterChanges* changes, abi::IParameterChanges* report = nullptr) {
+    abi::ProcessData data{};
+    data.symbolicSampleSize = abi::kSample32;
+    data.inputParameterChanges = changes;
+    data.outputParameterChanges = report;
+    ASSERT_EQ(processor->process(&data), abi::kResultOk);
   }
 
   abi::IPluginFactory* factory = nullptr;
@@ -433,11 +444,7 @@ TEST_F(AdapterTest, ParameterFlushAppliesChangesWithoutAudio) {
   changes.add(kProgramId, 0, 1.0);
   changes.add(kBypassId, 0, 1.0);
   ParameterChanges report;
-  abi::ProcessData data{};
-  data.symbolicSampleSize = abi::kSample32;
-  data.inputParameterChanges = &changes;
-  data.outputParameterChanges = &report;
-  ASSERT_EQ(processor->process(&data), abi::kResultOk);
+  flush(&changes, &report);
   // The host hears of the values the program set, in the same call.
   ASSERT_NE(report.find(0), nullptr);
   EXPECT_EQ(report.find(0)->points.back().second, 1.0);  // "Loud" gain
@@ -559,6 +566,65 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
 #endif
   // The view held the component: it is still whole.
   EXPECT_EQ(controller->getParameterCount(), 5);
+}
+
+// Values a host may send that are no normalized values, through both ways a change arrives:
+// the controller's set and the changes of a process call. A NaN names no setting and changes
+// nothing; anything else is taken into [0, 1]. Starting point: gain 0.3, bypass on, program 1.
+TEST_F(AdapterTest, HostValuesOutsideTheUnitRangeAreClampedAndNaNIsIgnored) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Row {
+    abi::ParamID id;
+    double value;
+    double expected;  // getParamNormalized afterwards
+  } rows[] = {
+      {0, kNaN, 0.3},        {0, -kNaN, 0.3},       {0, kInf, 1.0},        {0, -kInf, 0.0},
+      {0, 2.0, 1.0},         {0, -1.0, 0.0},        {kBypassId, kNaN, 1.0}, {kBypassId, -kInf, 0.0},
+      {kBypassId, 7.0, 1.0}, {kProgramId, kNaN, 1.0}, {kProgramId, -kInf, 0.0}, {kProgramId, -1.0, 0.0},
+      {kProgramId, kInf, 1.0},
+  };
+  activate();
+  for (bool fromProcess : {false, true}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(::testing::Message() << (fromProcess ? "process " : "controller ") << r.id << " " << r.value);
+      ASSERT_EQ(controller->setParamNormalized(kProgramId, 1.0), abi::kResultOk);
+      ASSERT_EQ(controller->setParamNormalized(0, 0.3), abi::kResultOk);
+      ASSERT_EQ(controller->setParamNormalized(kBypassId, 1.0), abi::kResultOk);
+      const int switches = effectLog().switchCalls;
+      if (fromProcess) {
+        ParameterChanges changes;
+        changes.add(r.id, 0, r.value);
+        flush(&changes);
+      } else {
+        EXPECT_EQ(controller->setParamNormalized(r.id, r.value), std::isnan(r.value) ? abi::kResultFalse : abi::kResultOk);
+      }
+      EXPECT_EQ(controller->getParamNormalized(r.id), r.expected);
+      if (std::isnan(r.value)) {
+        EXPECT_EQ(effectLog().switchCalls, switches) << "a NaN changed the program";
+      }
+    }
+  }
+  EXPECT_EQ(controller->setParamNormalized(kProgramId + 1, 0.5), abi::kInvalidArgument);
+}
+
+TEST_F(AdapterTest, TextsForValuesThatAreNoNumberAreRefused) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  char16_t text[128];
+  for (abi::ParamID id : {abi::ParamID{0}, abi::ParamID{1}, kBypassId, kProgramId}) {
+    EXPECT_EQ(controller->getParamStringByValue(id, kNaN, text), abi::kResultFalse) << id;
+  }
+  EXPECT_EQ(controller->getParamStringByValue(kProgramId + 1, 0.5, text), abi::kInvalidArgument);
+  // Values beyond either end name the first or the last program.
+  struct Row {
+    double value;
+    const char* name;
+  } rows[] = {{-1e300, "Unity"}, {-std::numeric_limits<double>::infinity(), "Unity"},
+              {1e300, "Loud"}, {std::numeric_limits<double>::infinity(), "Loud"}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(controller->getParamStringByValue(kProgramId, r.value, text), abi::kResultOk) << r.value;
+    EXPECT_EQ(narrow(text), r.name) << r.value;
+  }
 }
 
 }  // namespace
