@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/sample_rate.h"
 #include "framework/vst3/fpu_scope.h"
 #include "framework/vst3/strings.h"
 #include "framework/vst3/view.h"
@@ -181,7 +182,9 @@ uint32 VST3_API AudioEffectComponent::getLatencySamples() {
 
 tresult VST3_API AudioEffectComponent::setupProcessing(ProcessSetup* setup) {
   FpuScope guard;
-  if (!setup || setup->symbolicSampleSize != kSample32 || !(setup->sampleRate > 0.0)) return kResultFalse;
+  // A rate the processing cannot run at (not a number, outside 1 Hz to 10 MHz) is refused; the
+  // previous one stays.
+  if (!setup || setup->symbolicSampleSize != kSample32 || !isUsableSampleRate(setup->sampleRate)) return kResultFalse;
   if (setup->sampleRate != sampleRate_ || setup->maxSamplesPerBlock != maxBlock_) resetPending_.store(true);
   sampleRate_ = setup->sampleRate;
   maxBlock_ = setup->maxSamplesPerBlock;
@@ -191,7 +194,9 @@ tresult VST3_API AudioEffectComponent::setupProcessing(ProcessSetup* setup) {
 tresult VST3_API AudioEffectComponent::setProcessing(TBool) { return kResultOk; }
 
 uint32 VST3_API AudioEffectComponent::getTailSamples() {
-  return static_cast<uint32>(std::lround(effect_->tailSeconds() * sampleRate_));
+  const double samples = std::round(effect_->tailSeconds() * sampleRate_);
+  if (!(samples > 0.0)) return 0;
+  return samples < 4294967295.0 ? static_cast<uint32>(samples) : 0xFFFFFFFFu;
 }
 
 uint32 VST3_API AudioEffectComponent::getProcessContextRequirements() { return 0; }

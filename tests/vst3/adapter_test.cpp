@@ -627,4 +627,53 @@ TEST_F(AdapterTest, TextsForValuesThatAreNoNumberAreRefused) {
   }
 }
 
+TEST_F(AdapterTest, SampleRatesTheProcessingCannotRunAtAreRefused) {
+  activate(48000.0, 256);
+  std::vector<float> l(64, 0.25f), r(64, 0.25f);
+  float* ch[2] = {l.data(), r.data()};
+  process(ch, ch, 64);
+  ASSERT_EQ(effectLog().resetRate, 48000.0);
+  const abi::uint32 tail = processor->getTailSamples();
+  const double rates[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 0.0, -48000.0,
+                          0.5, 2e7, 1e300, 1e-300};
+  for (double rate : rates) {
+    abi::ProcessSetup setup{0, abi::kSample32, 512, rate};
+    EXPECT_EQ(processor->setupProcessing(&setup), abi::kResultFalse) << rate;
+    component->setActive(0);
+    component->setActive(1);
+    process(ch, ch, 64);
+    EXPECT_EQ(effectLog().resetRate, 48000.0) << rate;
+    EXPECT_EQ(processor->getTailSamples(), tail) << rate;
+  }
+}
+
+// Null channel pointers where the layout has channels: inputs read as silence, outputs are
+// written into the adapter's own buffers; the channels that exist are processed as usual.
+TEST_F(AdapterTest, NullChannelsAreReplacedByTheAdaptersOwnBuffers) {
+  activate();
+  controller->setParamNormalized(0, 1.0);  // gain 2
+  std::vector<float> a(300, 0.25f), o(300, 9.0f);
+  struct Row {
+    const char* name;
+    float* in[2];
+    float* out[2];
+    float expectedOut0;
+  } rows[] = {
+      {"first_input_missing", {nullptr, a.data()}, {o.data(), nullptr}, 0.0f},
+      {"second_input_missing", {a.data(), nullptr}, {o.data(), nullptr}, 0.5f},
+      {"both_inputs_missing", {nullptr, nullptr}, {o.data(), nullptr}, 0.0f},
+  };
+  for (Row& row : rows) {
+    std::fill(o.begin(), o.end(), 9.0f);
+    process(row.in, row.out, 300);
+    EXPECT_EQ(o, std::vector<float>(300, row.expectedOut0)) << row.name;
+  }
+  float* noOut[2] = {nullptr, nullptr};
+  float* in[2] = {a.data(), a.data()};
+  process(in, noOut, 300);
+  vst3test::ProcessCall noInputArray(nullptr, 2, noOut, 2, 300, nullptr);
+  EXPECT_EQ(processor->process(&noInputArray.data), abi::kResultOk);
+}
+
 }  // namespace
