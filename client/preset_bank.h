@@ -59,8 +59,8 @@ public:
     // The state chunk: magic 0B 20 BA 92, format 0.0, plug-in version, current index, value
     // count and the values as little-endian float32 (140 bytes for 29 parameters).
     framework::GrowableArray<uint8_t> writeStateChunk() const;
-    // Reads at most `size` bytes. Throws StateChunkError (client/state_chunk.h) on a bad
-    // chunk, leaving what was already changed.
+    // Reads at most `size` bytes. The chunk is checked whole first: a bad one throws
+    // StateChunkError (client/state_chunk.h) and changes nothing.
     void restoreStateChunk(const uint8_t* bytes, size_t size);
 
 private:

@@ -1,5 +1,6 @@
 #include "client/state_chunk.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/parameter.h"
@@ -60,17 +61,22 @@ framework::GrowableArray<uint8_t> PresetBank::writeStateChunk() const {
 }
 
 void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
+    // Everything is read and checked before anything changes, so that a refused chunk leaves
+    // the current index and every parameter as they were. The checks and their messages come
+    // in the order the fields are read.
     ChunkCursor cursor(bytes, size);
     verifyChunkHeader(cursor);
     const int32_t presetIndex = cursor.readInt32LE();
     if (presetIndex < 0 || presetIndex >= presetCount()) throw StateChunkError(kMsgBadPresetIndex);
+    const int32_t valueCount = std::max(cursor.readInt32LE(), 0);
+    constexpr size_t kValueBytes = 4;
+    if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount)) throw StateChunkError(kMsgEndOfInput);
+
     current_.store(presetIndex, std::memory_order_relaxed);
-    const int32_t valueCount = cursor.readInt32LE();
-    const int32_t parameterCount = owner_.parameterCount();
-    for (int32_t i = 0; i < valueCount; ++i) {
-        const float value = cursor.readFloat32LE();
-        if (i < parameterCount) owner_.parameterAt(i)->applyFromHost(static_cast<double>(value));
-    }
+    // Values beyond the parameter list are ignored; parameters beyond the values keep theirs.
+    const int32_t applied = std::min(valueCount, owner_.parameterCount());
+    for (int32_t i = 0; i < applied; ++i)
+        owner_.parameterAt(i)->applyFromHost(static_cast<double>(cursor.readFloat32LE()));
 }
 
 }  // namespace client

@@ -130,7 +130,12 @@ tresult AudioEffectComponent::setComponentStateFromHost(IBStream* state) {
   if (!state) return kInvalidArgument;
   HostStream s(state);
   try {
-    return effect_->setState(s, bypass_);
+    // The effect reads into a copy of the bypass switch, which the switch takes only when the
+    // whole state was accepted: a refused state changes nothing.
+    std::atomic<bool> bypass{bypass_.load()};
+    const tresult result = effect_->setState(s, bypass);
+    if (result == kResultOk) bypass_.exchange(bypass.load());
+    return result;
   } catch (...) {
     return kResultFalse;
   }

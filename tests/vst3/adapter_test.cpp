@@ -519,16 +519,18 @@ TEST_F(AdapterTest, StateRoundTripsIntoASecondInstance) {
   second->release();
 }
 
-TEST_F(AdapterTest, CorruptStateIsRefusedWithFalse) {
+TEST_F(AdapterTest, CorruptStateIsRefusedWithFalseAndChangesNothing) {
   MemoryStream bad;
   bad.bytes = {1, 0, 0};
   EXPECT_EQ(component->setState(&bad), abi::kResultFalse);
   EXPECT_EQ(controller->getParamNormalized(kBypassId), 0.0);
+  // The effect has taken the bypass byte before the read fails: the adapter's switch keeps its
+  // value all the same.
   MemoryStream failing;
   failing.bytes = {0, 1, 0, 0};
   failing.failReadsAfter = 2;
   EXPECT_EQ(component->setState(&failing), abi::kResultFalse);
-  EXPECT_EQ(controller->getParamNormalized(kBypassId), 1.0);  // set before the failure
+  EXPECT_EQ(controller->getParamNormalized(kBypassId), 0.0);
 }
 
 TEST_F(AdapterTest, EditorGesturesReachTheComponentHandler) {
