@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "client/parameter.h"
 #include "client/preset_bank.h"
@@ -44,6 +45,9 @@ void appendInt32LE(framework::GrowableArray<uint8_t>& buffer, int32_t value) {
 }
 
 framework::GrowableArray<uint8_t> PresetBank::writeStateChunk() const {
+    // Under the bank's lock: the index and the values come from the same moment, never from
+    // the middle of a program change on another thread.
+    std::lock_guard<std::mutex> hold(lock_);
     framework::GrowableArray<uint8_t> buffer(2);
     for (uint8_t byte : kChunkMagic) buffer.append(byte);
     for (int i = 0; i < 8; ++i) buffer.append(0);  // formatMajor, formatMinor
@@ -61,6 +65,7 @@ framework::GrowableArray<uint8_t> PresetBank::writeStateChunk() const {
 }
 
 void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
+    std::lock_guard<std::mutex> hold(lock_);
     // Everything is read and checked before anything changes, so that a refused chunk leaves
     // the current index and every parameter as they were. The checks and their messages come
     // in the order the fields are read.
@@ -72,6 +77,7 @@ void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
     constexpr size_t kValueBytes = 4;
     if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount)) throw StateChunkError(kMsgEndOfInput);
 
+    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);  // the restored state is newer
     current_.store(presetIndex, std::memory_order_relaxed);
     // Values beyond the parameter list are ignored; parameters beyond the values keep theirs.
     const int32_t applied = std::min(valueCount, owner_.parameterCount());

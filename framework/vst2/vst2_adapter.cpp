@@ -10,6 +10,14 @@
 #include <new>
 #include <string_view>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include "framework/core/fp_guard.h"
 
 namespace framework::vst2 {
@@ -21,6 +29,16 @@ constexpr int32_t kMaxAdapterChannels = 2;
 // Before the host says otherwise.
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr int32_t kDefaultBlockSize = 1024;
+
+// A number for the calling thread, never 0, found without allocating (the host makes the
+// threads, so the thread library may not know them).
+uintptr_t currentThread() noexcept {
+#if defined(_WIN32)
+    return static_cast<uintptr_t>(GetCurrentThreadId());
+#else
+    return static_cast<uintptr_t>(pthread_self());
+#endif
+}
 
 // A host's sample position that converts to a frame count: finite and within int64.
 bool isSamplePosition(double position) noexcept {
@@ -77,6 +95,7 @@ private:
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     void requestReset();
+    void changeProgram(int32_t index);
     intptr_t canDo(const char* text) const;
     intptr_t setSpeakerArrangement(const VstSpeakerArrangement* in, const VstSpeakerArrangement* out);
     void fillArrangement(VstSpeakerArrangement& arrangement, int32_t channels) const;
@@ -95,6 +114,9 @@ private:
     std::atomic<int32_t> activeInputs_{0};
     std::atomic<int32_t> activeOutputs_{0};
     int64_t ownSamplePosition_ = 0;  // used when the host gives no time information
+    // The thread of the latest processing call (0 before the first): the one thread that must
+    // never wait for a program change made on another.
+    std::atomic<uintptr_t> processThread_{0};
 
     VstSpeakerArrangement inputArrangement_{};
     VstSpeakerArrangement outputArrangement_{};
@@ -151,6 +173,17 @@ intptr_t Effect::callHost(int32_t opcode, int32_t index, intptr_t value, void* p
 
 void Effect::requestReset() {
     client_->hostReset(sampleRate_, blockSize_, activeInputs_.load(), activeOutputs_.load());
+}
+
+// Hosts set programs from their user-interface thread and from the audio thread. Elsewhere the
+// switch waits for one in progress; on the processing thread it never waits and, when the bank
+// is busy, is applied at the start of the next processing call.
+void Effect::changeProgram(int32_t index) {
+    client::PresetBank& bank = client_->presetBank();
+    if (currentThread() == processThread_.load(std::memory_order_relaxed))
+        bank.switchToPresetOrDefer(index);
+    else
+        bank.switchToPreset(index);
 }
 
 // --- Entry points ----------------------------------------------------------------------------
@@ -238,6 +271,8 @@ TransportInfo Effect::queryTransport(int32_t frames) {
 }
 
 void Effect::processReplacing(float** inputs, float** outputs, int32_t frames) {
+    processThread_.store(currentThread(), std::memory_order_relaxed);
+    client_->presetBank().applyDeferredSwitch();
     const TransportInfo transport = queryTransport(frames);
     const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);
     const int32_t numOut = activeOutputs_.load(std::memory_order_relaxed);
@@ -256,6 +291,8 @@ void Effect::processReplacing(float** inputs, float** outputs, int32_t frames) {
 }
 
 void Effect::processAccumulating(float** inputs, float** outputs, int32_t frames) {
+    processThread_.store(currentThread(), std::memory_order_relaxed);
+    client_->presetBank().applyDeferredSwitch();
     TransportInfo transport = queryTransport(frames);
     const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);
     const int32_t numOut = activeOutputs_.load(std::memory_order_relaxed);
@@ -290,7 +327,7 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
         // Programs: the presets of the bank.
         case effSetProgram:
             // The bank ignores numbers outside its presets; keep wide values from wrapping into them.
-            if (value >= INT32_MIN && value <= INT32_MAX) bank.switchToPreset(static_cast<int32_t>(value));
+            if (value >= INT32_MIN && value <= INT32_MAX) changeProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
             return bank.currentIndex();

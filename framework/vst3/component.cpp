@@ -239,8 +239,9 @@ void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes, IPa
     } else if (id == bypassId()) {
       bypass_.exchange(value >= 0.5);
     } else if (id == programId()) {
-      effect_->switchToPreset(programIndexFor(value));
-      reportAllValues(report);
+      // The audio thread never waits for a program change or a state restore on another
+      // thread: a change it cannot make now is made at the start of the next call.
+      if (effect_->switchToPresetOrDefer(programIndexFor(value))) reportAllValues(report);
     }
   }
 }
@@ -295,6 +296,7 @@ tresult VST3_API AudioEffectComponent::process(ProcessData* data) {
   if (!data) return kInvalidArgument;
   if (data->symbolicSampleSize != kSample32) return kResultFalse;
   if (resetPending_.exchange(false)) effect_->hostReset(sampleRate_, maxBlock_, numInputs_, numOutputs_);
+  if (effect_->applyDeferredPresetSwitch()) reportAllValues(data->outputParameterChanges);
   applyParameterChanges(data->inputParameterChanges, data->outputParameterChanges);
   if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs || !data->outputs[0].channelBuffers32) {
     return kResultOk;  // a parameter flush

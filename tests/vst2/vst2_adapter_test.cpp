@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/vst2/vst2_adapter.h"
+#include "../common/held_program_change.h"
 #include "test_client.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -724,6 +725,24 @@ TEST_F(Vst2Adapter, TimeInformationThatIsNoPositionIsReplacedByTheAdaptersCount)
         EXPECT_EQ(client().lastTransport.tempo, 120.0) << row.tempo;
         ownCount += 100;
     }
+}
+
+// The processing thread never waits for a program change on another thread: its own change is
+// made at the start of its next processing call.
+TEST_F(Vst2Adapter, AProgramChangeOnTheProcessingThreadNeverWaits) {
+    open();
+    std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+    process(l, r, ol, orr, 64);  // this thread is now the processing thread
+    {
+        fv::AEffect* e = effect;
+        testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+        dispatch(fv::effSetProgram, 0, 2);  // returns although the other change holds the bank
+        EXPECT_EQ(dispatch(fv::effGetProgram), 0);
+    }
+    EXPECT_EQ(dispatch(fv::effGetProgram), 1);
+    process(l, r, ol, orr, 64);
+    EXPECT_EQ(dispatch(fv::effGetProgram), 2);
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.5f);  // "Low-End Control"
 }
 
 }  // namespace

@@ -650,6 +650,29 @@ TEST_F(AdapterTest, SampleRatesTheProcessingCannotRunAtAreRefused) {
   }
 }
 
+// The audio thread never waits for a program change or state restore on another thread: a
+// program change it cannot make now is made at the start of its next call, and the host hears
+// of the new values then.
+TEST_F(AdapterTest, AProgramChangeTheAudioThreadCannotMakeNowIsMadeNextCall) {
+  activate();
+  effectLog().presetsBusy = true;
+  ParameterChanges changes;
+  changes.add(kProgramId, 0, 1.0);
+  ParameterChanges report;
+  flush(&changes, &report);
+  EXPECT_EQ(controller->getParamNormalized(kProgramId), 0.0);
+  EXPECT_TRUE(report.queues.empty()) << "values reported for a change not made";
+
+  effectLog().presetsBusy = false;
+  ParameterChanges none, nextReport;
+  flush(&none, &nextReport);
+  EXPECT_EQ(controller->getParamNormalized(kProgramId), 1.0);
+  ASSERT_NE(nextReport.find(kProgramId), nullptr);
+  EXPECT_EQ(nextReport.find(kProgramId)->points.back().second, 1.0);
+  ASSERT_NE(nextReport.find(0), nullptr);
+  EXPECT_EQ(nextReport.find(0)->points.back().second, 1.0);  // "Loud" gain
+}
+
 // Null channel pointers where the layout has channels: inputs read as silence, outputs are
 // written into the adapter's own buffers; the channels that exist are processed as usual.
 TEST_F(AdapterTest, NullChannelsAreReplacedByTheAdaptersOwnBuffers) {
