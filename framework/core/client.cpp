@@ -65,7 +65,7 @@ bool Client::hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs,
 bool Client::runPendingReset() {
     if (!resetPending_.exchange(false, std::memory_order_acq_rel)) return false;
     const int32_t maxFrames =
-        std::min(pendingMaxFrames_.load(std::memory_order_relaxed), kMaxResetBlockSize);
+        std::clamp(pendingMaxFrames_.load(std::memory_order_relaxed), 1, kMaxResetBlockSize);
     resetProcessing(pendingSampleRate_.load(std::memory_order_relaxed), maxFrames,
                     pendingInputs_.load(std::memory_order_relaxed),
                     pendingOutputs_.load(std::memory_order_relaxed));

@@ -118,7 +118,7 @@ public:
     virtual ParameterList makeParameterList() = 0;
     virtual client::PresetList makePresetList() = 0;
     virtual int32_t maxFramesPerCall() = 0;
-    // Audio thread, between processing calls. maxFrames is already clamped to at most 256.
+    // Audio thread, between processing calls. maxFrames is already clamped into [1, 256].
     virtual void resetProcessing(double sampleRate, int32_t maxFrames, int32_t numInputs,
                                  int32_t numOutputs) = 0;
     // One slice of 1 to maxFramesPerCall() frames. Output buffers may alias input buffers.

@@ -138,7 +138,8 @@ TEST_P(DeferredReset, RunsAtTheStartOfTheNextProcessCallWithTheBlockSizeClamped)
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, DeferredReset,
                          ::testing::Values(ResetCase{4096, 256}, ResetCase{257, 256},
-                                           ResetCase{256, 256}, ResetCase{100, 100}));
+                                           ResetCase{256, 256}, ResetCase{100, 100},
+                                           ResetCase{0, 1}, ResetCase{-512, 1}));
 
 TEST(DeferredResetRequests, TheLastRequestWinsAndAnEmptyBlockStillResets) {
     ProbeClient client(ProbeConfig{});
