@@ -1,5 +1,7 @@
 #include "client/parameter.h"
 
+#include <cmath>
+
 #include "framework/core/client.h"
 
 namespace client {
@@ -14,6 +16,12 @@ void Parameter::addListener(IParameterListener& listener) { listeners_.append(&l
 void Parameter::removeListener(IParameterListener& listener) { listeners_.remove(&listener); }
 
 void Parameter::applyFromHost(double normalized) {
+    // Hosts, presets and state chunks may hand over anything. A NaN names no value: the
+    // parameter keeps its own. Anything else is taken into [0, 1] before it is mapped, so that
+    // the plain value stays within its bounds and what the host reads back is what plays.
+    if (std::isnan(normalized)) return;
+    if (normalized < 0.0) normalized = 0.0;
+    if (normalized > 1.0) normalized = 1.0;
     storeNormalized(normalized);
     broadcastChange();
 }

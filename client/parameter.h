@@ -51,7 +51,8 @@ public:
         return *this;
     }
 
-    // Host side: storeNormalized, then broadcastChange. The host is not told.
+    // Host side: storeNormalized, then broadcastChange. The host is not told. A NaN is ignored
+    // (nothing stored, nobody told); other values are clamped into [0, 1] first.
     void applyFromHost(double normalized);
     double valueForHost() const { return normalizedValue(); }
     // The current value's text, cut to size - 1 characters and terminated (size 0: nothing).

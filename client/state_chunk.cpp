@@ -1,6 +1,8 @@
 #include "client/state_chunk.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "client/parameter.h"
 #include "client/preset_bank.h"
@@ -43,6 +45,9 @@ void appendInt32LE(framework::GrowableArray<uint8_t>& buffer, int32_t value) {
 }
 
 framework::GrowableArray<uint8_t> PresetBank::writeStateChunk() const {
+    // Under the bank's lock: the index and the values come from the same moment, never from
+    // the middle of a program change on another thread.
+    std::lock_guard<std::mutex> hold(lock_);
     framework::GrowableArray<uint8_t> buffer(2);
     for (uint8_t byte : kChunkMagic) buffer.append(byte);
     for (int i = 0; i < 8; ++i) buffer.append(0);  // formatMajor, formatMinor
@@ -60,17 +65,24 @@ framework::GrowableArray<uint8_t> PresetBank::writeStateChunk() const {
 }
 
 void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
+    std::lock_guard<std::mutex> hold(lock_);
+    // Everything is read and checked before anything changes, so that a refused chunk leaves
+    // the current index and every parameter as they were. The checks and their messages come
+    // in the order the fields are read.
     ChunkCursor cursor(bytes, size);
     verifyChunkHeader(cursor);
     const int32_t presetIndex = cursor.readInt32LE();
     if (presetIndex < 0 || presetIndex >= presetCount()) throw StateChunkError(kMsgBadPresetIndex);
+    const int32_t valueCount = std::max(cursor.readInt32LE(), 0);
+    constexpr size_t kValueBytes = 4;
+    if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount)) throw StateChunkError(kMsgEndOfInput);
+
+    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);  // the restored state is newer
     current_.store(presetIndex, std::memory_order_relaxed);
-    const int32_t valueCount = cursor.readInt32LE();
-    const int32_t parameterCount = owner_.parameterCount();
-    for (int32_t i = 0; i < valueCount; ++i) {
-        const float value = cursor.readFloat32LE();
-        if (i < parameterCount) owner_.parameterAt(i)->applyFromHost(static_cast<double>(value));
-    }
+    // Values beyond the parameter list are ignored; parameters beyond the values keep theirs.
+    const int32_t applied = std::min(valueCount, owner_.parameterCount());
+    for (int32_t i = 0; i < applied; ++i)
+        owner_.parameterAt(i)->applyFromHost(static_cast<double>(cursor.readFloat32LE()));
 }
 
 }  // namespace client

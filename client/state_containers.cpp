@@ -24,9 +24,10 @@ int32_t vst3GetState(const framework::Client& client, IByteStream& stream,
 int32_t vst3SetState(framework::Client& client, IByteStream& stream, std::atomic<bool>& bypass) {
     uint8_t leading = 0;
     if (stream.read(&leading, 1) != 0 || leading != 0) return kVst3ResultFalse;
+    // The bypass byte is stored only once the whole state has been accepted: a refused state
+    // changes nothing.
     uint8_t bypassByte = 0;
     if (stream.read(&bypassByte, 1) != 0) return kVst3ResultFalse;
-    bypass.exchange(bypassByte != 0);
 
     int64_t current = 0;
     int64_t end = 0;
@@ -52,6 +53,7 @@ int32_t vst3SetState(framework::Client& client, IByteStream& stream, std::atomic
     } catch (const StateChunkError&) {
         return kVst3ResultFalse;
     }
+    bypass.exchange(bypassByte != 0);
     return kVst3ResultOk;
 }
 
@@ -82,7 +84,7 @@ int32_t aaxChunkSize(const framework::Client& client, uint32_t chunkId, int32_t&
 }
 
 int32_t aaxGetChunk(const framework::Client& client, uint32_t chunkId, void* record) {
-    if (chunkId != kAaxChunkId) return kAaxErrorInvalidChunkId;
+    if (chunkId != kAaxChunkId || record == nullptr) return kAaxErrorInvalidChunkId;
     const framework::GrowableArray<uint8_t> chunk = client.presetBank().writeStateChunk();
     const int32_t size = chunk.size();
     std::memcpy(record, &size, sizeof size);

@@ -31,7 +31,8 @@ inline constexpr int32_t kVst3ResultFalse = 1;
 int32_t vst3GetState(const framework::Client& client, IByteStream& stream,
                      const std::atomic<bool>& bypass);
 // 0 on success; 1 when a stream call fails, the leading byte is not 0, the remaining length is
-// negative or cannot be held, or the chunk is refused.
+// negative or cannot be held, or the chunk is refused. A refused state changes nothing, the
+// bypass switch included: the switch takes the stream's byte only on success.
 int32_t vst3SetState(framework::Client& client, IByteStream& stream, std::atomic<bool>& bypass);
 
 inline constexpr uint32_t kAaxChunkId = 0x56726C6E;  // 'Vrln'
@@ -41,7 +42,8 @@ inline constexpr int32_t kAaxErrorInvalidChunkIndex = -20006;
 inline constexpr int32_t kAaxErrorInvalidChunkId = -20007;
 
 int32_t aaxChunkSize(const framework::Client& client, uint32_t chunkId, int32_t& size);
-// The record must have room for aaxChunkSize bytes of data after offset 56.
+// The record must have room for aaxChunkSize bytes of data after offset 56. A null record is
+// refused with -20007.
 int32_t aaxGetChunk(const framework::Client& client, uint32_t chunkId, void* record);
 // recordBytes: how many bytes of the record really exist (header and data). A negative size
 // field, or one that reaches beyond recordBytes, is refused with -20007 and nothing is read.

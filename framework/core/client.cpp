@@ -26,6 +26,8 @@ void Client::initializeClient() {
     for (auto& parameter : parameters_) parameter->adoptBy(*this);
     presetBank_ = std::make_unique<client::PresetBank>(*this, makePresetList());
     maxFrames_ = std::max(1, maxFramesPerCall());
+    silentInput_.assign(static_cast<size_t>(maxFrames_), 0.0f);
+    discardedOutput_.assign(static_cast<size_t>(maxFrames_), 0.0f);
     largestInputs_ = 0;
     largestOutputs_ = 0;
     for (const ChannelLayout& layout : layouts_) {
@@ -49,19 +51,21 @@ void Client::applyHostParameter(int32_t index, double normalizedValue) {
     if (client::Parameter* parameter = parameterAt(index)) parameter->applyFromHost(normalizedValue);
 }
 
-void Client::hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs,
+bool Client::hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs,
                        int32_t numOutputs) {
-    pendingSampleRate_.store(sampleRate, std::memory_order_relaxed);
+    const bool usable = isUsableSampleRate(sampleRate);
+    if (usable) pendingSampleRate_.store(sampleRate, std::memory_order_relaxed);
     pendingMaxFrames_.store(maxFrames, std::memory_order_relaxed);
     pendingInputs_.store(numInputs, std::memory_order_relaxed);
     pendingOutputs_.store(numOutputs, std::memory_order_relaxed);
     resetPending_.store(true, std::memory_order_release);
+    return usable;
 }
 
 bool Client::runPendingReset() {
     if (!resetPending_.exchange(false, std::memory_order_acq_rel)) return false;
     const int32_t maxFrames =
-        std::min(pendingMaxFrames_.load(std::memory_order_relaxed), kMaxResetBlockSize);
+        std::clamp(pendingMaxFrames_.load(std::memory_order_relaxed), 1, kMaxResetBlockSize);
     resetProcessing(pendingSampleRate_.load(std::memory_order_relaxed), maxFrames,
                     pendingInputs_.load(std::memory_order_relaxed),
                     pendingOutputs_.load(std::memory_order_relaxed));
@@ -85,8 +89,8 @@ void Client::slice(std::span<const float* const> inputs, std::span<float* const>
 
     for (int32_t done = 0; done < frames;) {
         const int32_t count = std::min(maxFrames_, frames - done);
-        for (size_t c = 0; c < numIn; ++c) in[c] = inputs[c] ? inputs[c] + done : nullptr;
-        for (size_t c = 0; c < numOut; ++c) out[c] = outputs[c] ? outputs[c] + done : nullptr;
+        for (size_t c = 0; c < numIn; ++c) in[c] = inputs[c] ? inputs[c] + done : silentInput_.data();
+        for (size_t c = 0; c < numOut; ++c) out[c] = outputs[c] ? outputs[c] + done : discardedOutput_.data();
         sliceTransport.timeInSamples = transport.timeInSamples + done;
         processBlock(std::span<const float* const>(in.data(), numIn),
                      std::span<float* const>(out.data(), numOut), count, sliceTransport);

@@ -34,6 +34,7 @@
 #include "client/preset_bank.h"
 #include "framework/core/graphics.h"
 #include "framework/core/host_command.h"
+#include "framework/core/sample_rate.h"
 
 namespace framework {
 
@@ -103,6 +104,8 @@ public:
     static constexpr int32_t kMaxHostChannels = 32;
     static constexpr int32_t kMaxResetBlockSize = 256;
     static constexpr double kDefaultTailSeconds = 0.8;
+    // The rate a reset uses until a usable one has been asked for.
+    static constexpr double kDefaultSampleRate = 44100.0;
 
     Client();
     virtual ~Client();
@@ -115,7 +118,7 @@ public:
     virtual ParameterList makeParameterList() = 0;
     virtual client::PresetList makePresetList() = 0;
     virtual int32_t maxFramesPerCall() = 0;
-    // Audio thread, between processing calls. maxFrames is already clamped to at most 256.
+    // Audio thread, between processing calls. maxFrames is already clamped into [1, 256].
     virtual void resetProcessing(double sampleRate, int32_t maxFrames, int32_t numInputs,
                                  int32_t numOutputs) = 0;
     // One slice of 1 to maxFramesPerCall() frames. Output buffers may alias input buffers.
@@ -129,13 +132,22 @@ public:
     virtual void applyHostParameter(int32_t index, double normalizedValue);
 
     // --- For the host adapters -------------------------------------------------------------
-    // Requests a reset; it runs at the start of the next hostProcess, on the audio thread.
-    void hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs);
+    // Requests a reset; it runs at the start of the next hostProcess, on the audio thread. A
+    // rate that is not usable (isUsableSampleRate) is refused: the reset keeps the last usable
+    // rate asked for (kDefaultSampleRate before any) and the answer is false.
+    bool hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs);
     // Runs a pending reset now (audio thread). Returns whether one ran.
     bool runPendingReset();
     // Runs a pending reset, then cuts the block into slices of at most maxFramesPerCall()
     // frames, calling processBlock once per slice with the channel buffers advanced and
     // timeInSamples advanced by the frames before the slice. frames <= 0 processes nothing.
+    // A null channel pointer is never passed on: a missing input reads as silence, a missing
+    // output is written into a buffer of the client's own that nobody reads.
+    //
+    // Program changes (the preset bank's switches) arriving on the audio thread go through
+    // PresetBank::switchToPresetOrDefer, and the adapters run PresetBank::applyDeferredSwitch
+    // at the start of each processing call, so that the audio thread never waits for a switch
+    // or a state restore on another thread.
     void hostProcess(std::span<const float* const> inputs, std::span<float* const> outputs,
                      int32_t frames, const TransportInfo& transport);
 
@@ -180,6 +192,10 @@ private:
     ParameterList parameters_;
     std::unique_ptr<client::PresetBank> presetBank_;
     int32_t maxFrames_ = 0;
+    // maxFrames_ frames each: zeros read in place of a missing input channel, and where a
+    // missing output channel is written.
+    std::vector<float> silentInput_;
+    std::vector<float> discardedOutput_;
     int32_t largestInputs_ = 0;
     int32_t largestOutputs_ = 0;
     IHostCommand* hostCommand_ = nullptr;
@@ -189,7 +205,7 @@ private:
 
     // Pending reset, written by hostReset, consumed on the audio thread.
     std::atomic<bool> resetPending_{false};
-    std::atomic<double> pendingSampleRate_{0.0};
+    std::atomic<double> pendingSampleRate_{kDefaultSampleRate};
     std::atomic<int32_t> pendingMaxFrames_{0};
     std::atomic<int32_t> pendingInputs_{0};
     std::atomic<int32_t> pendingOutputs_{0};

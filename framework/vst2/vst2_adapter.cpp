@@ -10,6 +10,14 @@
 #include <new>
 #include <string_view>
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 #include "framework/core/fp_guard.h"
 
 namespace framework::vst2 {
@@ -21,6 +29,22 @@ constexpr int32_t kMaxAdapterChannels = 2;
 // Before the host says otherwise.
 constexpr double kDefaultSampleRate = 44100.0;
 constexpr int32_t kDefaultBlockSize = 1024;
+
+// A number for the calling thread, never 0, found without allocating (the host makes the
+// threads, so the thread library may not know them).
+uintptr_t currentThread() noexcept {
+#if defined(_WIN32)
+    return static_cast<uintptr_t>(GetCurrentThreadId());
+#else
+    return static_cast<uintptr_t>(pthread_self());
+#endif
+}
+
+// A host's sample position that converts to a frame count: finite and within int64.
+bool isSamplePosition(double position) noexcept {
+    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    return position >= -kLimit && position < kLimit;
+}
 
 // Writes `text` into a host buffer of `size` bytes as snprintf does: at most size - 1
 // characters, then a terminator.
@@ -71,6 +95,7 @@ private:
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     void requestReset();
+    void changeProgram(int32_t index);
     intptr_t canDo(const char* text) const;
     intptr_t setSpeakerArrangement(const VstSpeakerArrangement* in, const VstSpeakerArrangement* out);
     void fillArrangement(VstSpeakerArrangement& arrangement, int32_t channels) const;
@@ -89,6 +114,9 @@ private:
     std::atomic<int32_t> activeInputs_{0};
     std::atomic<int32_t> activeOutputs_{0};
     int64_t ownSamplePosition_ = 0;  // used when the host gives no time information
+    // The thread of the latest processing call (0 before the first): the one thread that must
+    // never wait for a program change made on another.
+    std::atomic<uintptr_t> processThread_{0};
 
     VstSpeakerArrangement inputArrangement_{};
     VstSpeakerArrangement outputArrangement_{};
@@ -145,6 +173,17 @@ intptr_t Effect::callHost(int32_t opcode, int32_t index, intptr_t value, void* p
 
 void Effect::requestReset() {
     client_->hostReset(sampleRate_, blockSize_, activeInputs_.load(), activeOutputs_.load());
+}
+
+// Hosts set programs from their user-interface thread and from the audio thread. Elsewhere the
+// switch waits for one in progress; on the processing thread it never waits and, when the bank
+// is busy, is applied at the start of the next processing call.
+void Effect::changeProgram(int32_t index) {
+    client::PresetBank& bank = client_->presetBank();
+    if (currentThread() == processThread_.load(std::memory_order_relaxed))
+        bank.switchToPresetOrDefer(index);
+    else
+        bank.switchToPreset(index);
 }
 
 // --- Entry points ----------------------------------------------------------------------------
@@ -218,8 +257,11 @@ TransportInfo Effect::queryTransport(int32_t frames) {
     const intptr_t answer = callHost(audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f);
     if (answer != 0) {
         const auto* time = reinterpret_cast<const VstTimeInfo*>(answer);
-        if ((time->flags & kVstTempoValid) != 0 && time->tempo > 0.0) transport.tempo = time->tempo;
-        transport.timeInSamples = static_cast<int64_t>(time->samplePos);
+        if ((time->flags & kVstTempoValid) != 0 && std::isfinite(time->tempo) && time->tempo > 0.0)
+            transport.tempo = time->tempo;
+        // A position that is no frame count (not finite, beyond int64): the adapter's own count.
+        transport.timeInSamples =
+            isSamplePosition(time->samplePos) ? static_cast<int64_t>(time->samplePos) : ownSamplePosition_;
         transport.hostIsPlaying = (time->flags & kVstTransportPlaying) != 0;
     } else {
         transport.timeInSamples = ownSamplePosition_;
@@ -229,19 +271,28 @@ TransportInfo Effect::queryTransport(int32_t frames) {
 }
 
 void Effect::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    if (inputs == nullptr || outputs == nullptr) return;
+    processThread_.store(currentThread(), std::memory_order_relaxed);
+    client_->presetBank().applyDeferredSwitch();
     const TransportInfo transport = queryTransport(frames);
-    const size_t numIn = static_cast<size_t>(activeInputs_.load(std::memory_order_relaxed));
-    const size_t numOut = static_cast<size_t>(activeOutputs_.load(std::memory_order_relaxed));
-    client_->hostProcess(std::span<const float* const>(inputs, numIn),
-                         std::span<float* const>(outputs, numOut), frames, transport);
+    const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);
+    const int32_t numOut = activeOutputs_.load(std::memory_order_relaxed);
+    // A missing channel array stands for null channels; the client base reads silence for a
+    // null input and writes a null output into a buffer of its own.
+    std::array<const float*, kMaxAdapterChannels> in{};
+    std::array<float*, kMaxAdapterChannels> out{};
+    for (int32_t c = 0; c < numIn; ++c) in[c] = inputs != nullptr ? inputs[c] : nullptr;
+    for (int32_t c = 0; c < numOut; ++c) out[c] = outputs != nullptr ? outputs[c] : nullptr;
+    client_->hostProcess(std::span<const float* const>(in.data(), static_cast<size_t>(numIn)),
+                         std::span<float* const>(out.data(), static_cast<size_t>(numOut)), frames, transport);
     // Pins beyond the chosen layout are silent.
-    for (int32_t c = static_cast<int32_t>(numOut); c < effect_.numOutputs; ++c)
+    if (outputs == nullptr) return;
+    for (int32_t c = numOut; c < effect_.numOutputs; ++c)
         if (outputs[c] != nullptr) std::fill_n(outputs[c], std::max(frames, 0), 0.0f);
 }
 
 void Effect::processAccumulating(float** inputs, float** outputs, int32_t frames) {
-    if (inputs == nullptr || outputs == nullptr) return;
+    processThread_.store(currentThread(), std::memory_order_relaxed);
+    client_->presetBank().applyDeferredSwitch();
     TransportInfo transport = queryTransport(frames);
     const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);
     const int32_t numOut = activeOutputs_.load(std::memory_order_relaxed);
@@ -250,10 +301,12 @@ void Effect::processAccumulating(float** inputs, float** outputs, int32_t frames
     for (int32_t c = 0; c < numOut; ++c) out[c] = accumulateBuffers_[c].data();
     for (int32_t done = 0; done < frames;) {
         const int32_t count = std::min(kAccumulateChunk, frames - done);
-        for (int32_t c = 0; c < numIn; ++c) in[c] = inputs[c] + done;
+        for (int32_t c = 0; c < numIn; ++c)
+            in[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + done : nullptr;
         client_->hostProcess(std::span<const float* const>(in.data(), numIn),
                              std::span<float* const>(out.data(), numOut), count, transport);
         for (int32_t c = 0; c < numOut; ++c) {
+            if (outputs == nullptr || outputs[c] == nullptr) continue;
             float* target = outputs[c] + done;
             for (int32_t i = 0; i < count; ++i) target[i] += out[c][i];
         }
@@ -274,7 +327,7 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
         // Programs: the presets of the bank.
         case effSetProgram:
             // The bank ignores numbers outside its presets; keep wide values from wrapping into them.
-            if (value >= INT32_MIN && value <= INT32_MAX) bank.switchToPreset(static_cast<int32_t>(value));
+            if (value >= INT32_MIN && value <= INT32_MAX) changeProgram(static_cast<int32_t>(value));
             return 0;
         case effGetProgram:
             return bank.currentIndex();
@@ -328,11 +381,14 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
 
         // Set-up; the reset runs at the start of the next processing call.
         case effSetSampleRate:
-            if (opt > 0.0f) sampleRate_ = static_cast<double>(opt);
+            // A rate the processing cannot run at (not a number, outside 1 Hz to 10 MHz) is
+            // refused: the previous rate stays and nothing is reset.
+            if (!isUsableSampleRate(static_cast<double>(opt))) return 0;
+            sampleRate_ = static_cast<double>(opt);
             requestReset();
             return 0;
         case effSetBlockSize:
-            if (value > 0) blockSize_ = static_cast<int32_t>(value);
+            if (value > 0 && value <= INT32_MAX) blockSize_ = static_cast<int32_t>(value);
             requestReset();
             return 0;
         case effMainsChanged:

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/core/sample_rate.h"
 #include "framework/vst3/fpu_scope.h"
 #include "framework/vst3/strings.h"
 #include "framework/vst3/view.h"
@@ -129,7 +130,12 @@ tresult AudioEffectComponent::setComponentStateFromHost(IBStream* state) {
   if (!state) return kInvalidArgument;
   HostStream s(state);
   try {
-    return effect_->setState(s, bypass_);
+    // The effect reads into a copy of the bypass switch, which the switch takes only when the
+    // whole state was accepted: a refused state changes nothing.
+    std::atomic<bool> bypass{bypass_.load()};
+    const tresult result = effect_->setState(s, bypass);
+    if (result == kResultOk) bypass_.exchange(bypass.load());
+    return result;
   } catch (...) {
     return kResultFalse;
   }
@@ -181,7 +187,9 @@ uint32 VST3_API AudioEffectComponent::getLatencySamples() {
 
 tresult VST3_API AudioEffectComponent::setupProcessing(ProcessSetup* setup) {
   FpuScope guard;
-  if (!setup || setup->symbolicSampleSize != kSample32 || !(setup->sampleRate > 0.0)) return kResultFalse;
+  // A rate the processing cannot run at (not a number, outside 1 Hz to 10 MHz) is refused; the
+  // previous one stays.
+  if (!setup || setup->symbolicSampleSize != kSample32 || !isUsableSampleRate(setup->sampleRate)) return kResultFalse;
   if (setup->sampleRate != sampleRate_ || setup->maxSamplesPerBlock != maxBlock_) resetPending_.store(true);
   sampleRate_ = setup->sampleRate;
   maxBlock_ = setup->maxSamplesPerBlock;
@@ -191,7 +199,9 @@ tresult VST3_API AudioEffectComponent::setupProcessing(ProcessSetup* setup) {
 tresult VST3_API AudioEffectComponent::setProcessing(TBool) { return kResultOk; }
 
 uint32 VST3_API AudioEffectComponent::getTailSamples() {
-  return static_cast<uint32>(std::lround(effect_->tailSeconds() * sampleRate_));
+  const double samples = std::round(effect_->tailSeconds() * sampleRate_);
+  if (!(samples > 0.0)) return 0;
+  return samples < 4294967295.0 ? static_cast<uint32>(samples) : 0xFFFFFFFFu;
 }
 
 uint32 VST3_API AudioEffectComponent::getProcessContextRequirements() { return 0; }
@@ -199,6 +209,7 @@ uint32 VST3_API AudioEffectComponent::getProcessContextRequirements() { return 0
 int32_t AudioEffectComponent::programStepCount() const { return std::max(0, effect_->presetCount() - 1); }
 
 int32_t AudioEffectComponent::programIndexFor(double normalized) const {
+  if (std::isnan(normalized)) return -1;  // names no program
   const int32_t steps = programStepCount();
   const double v = std::clamp(normalized, 0.0, 1.0);
   return std::min(steps, static_cast<int32_t>(v * (steps + 1)));
@@ -219,15 +230,18 @@ void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes, IPa
     int32 offset = 0;
     ParamValue value = 0.0;
     if (points <= 0 || q->getPoint(points - 1, &offset, &value) != kResultOk) continue;
-    // The block runs with the value the queue ends on.
+    // The block runs with the value the queue ends on. A value that is not a number names no
+    // setting and is ignored.
+    if (std::isnan(value)) continue;
     const ParamID id = q->getParameterId();
     if (id < static_cast<ParamID>(paramCount_)) {
       effect_->applyFromHost(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
     } else if (id == bypassId()) {
       bypass_.exchange(value >= 0.5);
     } else if (id == programId()) {
-      effect_->switchToPreset(programIndexFor(value));
-      reportAllValues(report);
+      // The audio thread never waits for a program change or a state restore on another
+      // thread: a change it cannot make now is made at the start of the next call.
+      if (effect_->switchToPresetOrDefer(programIndexFor(value))) reportAllValues(report);
     }
   }
 }
@@ -282,6 +296,7 @@ tresult VST3_API AudioEffectComponent::process(ProcessData* data) {
   if (!data) return kInvalidArgument;
   if (data->symbolicSampleSize != kSample32) return kResultFalse;
   if (resetPending_.exchange(false)) effect_->hostReset(sampleRate_, maxBlock_, numInputs_, numOutputs_);
+  if (effect_->applyDeferredPresetSwitch()) reportAllValues(data->outputParameterChanges);
   applyParameterChanges(data->inputParameterChanges, data->outputParameterChanges);
   if (data->numSamples <= 0 || data->numOutputs < 1 || !data->outputs || !data->outputs[0].channelBuffers32) {
     return kResultOk;  // a parameter flush
@@ -341,7 +356,8 @@ tresult VST3_API AudioEffectComponent::getParameterInfo(int32 index, ParameterIn
 }
 
 tresult VST3_API AudioEffectComponent::getParamStringByValue(ParamID id, ParamValue v, char16* string) {
-  if (!string) return kInvalidArgument;
+  if (!string || id > programId()) return kInvalidArgument;
+  if (std::isnan(v)) return kResultFalse;  // names no value
   if (id < static_cast<ParamID>(paramCount_)) {
     char text[128];
     effect_->textForNormalized(static_cast<int32_t>(id), std::clamp(v, 0.0, 1.0), text, sizeof text);
@@ -350,10 +366,8 @@ tresult VST3_API AudioEffectComponent::getParamStringByValue(ParamID id, ParamVa
     copyToUtf16(v >= 0.5 ? "On" : "Off", string, 128);
   } else if (id == programId()) {
     const int32_t index = programIndexFor(v);
-    if (index >= effect_->presetCount()) return kResultFalse;
+    if (index < 0 || index >= effect_->presetCount()) return kResultFalse;
     copyToUtf16(effect_->presetName(index), string, 128);
-  } else {
-    return kInvalidArgument;
   }
   return kResultOk;
 }
@@ -415,6 +429,9 @@ ParamValue VST3_API AudioEffectComponent::getParamNormalized(ParamID id) {
 }
 
 tresult VST3_API AudioEffectComponent::setParamNormalized(ParamID id, ParamValue value) {
+  if (id > programId()) return kInvalidArgument;
+  // A value that is not a number names no setting: everything keeps its value.
+  if (std::isnan(value)) return kResultFalse;
   const double v = std::clamp(value, 0.0, 1.0);
   if (id < static_cast<ParamID>(paramCount_)) {
     effect_->applyFromHost(static_cast<int32_t>(id), v);
@@ -427,8 +444,6 @@ tresult VST3_API AudioEffectComponent::setParamNormalized(ParamID id, ParamValue
     // The host re-reads the values the preset set; only on a real change, so a host that
     // answers by setting the program again does not loop.
     if (changed && handler_) handler_->restartComponent(kRestartParamValuesChanged);
-  } else {
-    return kInvalidArgument;
   }
   return kResultOk;
 }

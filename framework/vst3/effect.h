@@ -78,7 +78,14 @@ class Effect {
   virtual int32_t presetCount() const = 0;
   virtual std::string_view presetName(int32_t index) const = 0;
   virtual int32_t currentPreset() const = 0;
+  // A program change on a thread that may wait for one in progress on another thread.
   virtual void switchToPreset(int32_t index) = 0;
+  // Audio thread: never waits. When another thread is changing the program or the state, the
+  // change is kept for applyDeferredPresetSwitch. True when the program changed now.
+  virtual bool switchToPresetOrDefer(int32_t index) = 0;
+  // Audio thread, at the start of a processing call: applies a kept change if it can now; true
+  // when it did.
+  virtual bool applyDeferredPresetSwitch() = 0;
 
   // Audio thread. hostReset is deferred by the client to its next processing call.
   virtual void hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs) = 0;

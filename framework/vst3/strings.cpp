@@ -40,11 +40,13 @@ void copyToUtf16(std::string_view text, char16_t* out, int32_t capacity) {
 std::string_view copyFromUtf16(const char16_t* text, char* out, int32_t capacity) {
   if (capacity <= 0) return {};
   int32_t n = 0;
-  for (const char16_t* p = text; *p; ++p) {
-    char32_t cp = *p;
-    if (cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (p[1] - 0xDC00);
-      ++p;
+  // At most capacity - 1 code units are read, so a host array of that many units and its
+  // terminator is never read past, even when the terminator is missing.
+  for (int32_t i = 0; i < capacity - 1 && text[i]; ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < capacity - 1 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
     }
     char buf[4];
     int32_t len;

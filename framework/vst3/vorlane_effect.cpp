@@ -111,6 +111,8 @@ class VorlaneEffect final : public Effect, private IHostCommand {
   std::string_view presetName(int32_t index) const override { return client_->presetBank().presetAt(index).name; }
   int32_t currentPreset() const override { return client_->presetBank().currentIndex(); }
   void switchToPreset(int32_t index) override { client_->presetBank().switchToPreset(index); }
+  bool switchToPresetOrDefer(int32_t index) override { return client_->presetBank().switchToPresetOrDefer(index); }
+  bool applyDeferredPresetSwitch() override { return client_->presetBank().applyDeferredSwitch(); }
 
   void hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs) override {
     numInputs_ = std::clamp(numInputs, 1, 2);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <memory>
 #include <thread>
 
 #include "support.h"
@@ -173,5 +176,67 @@ TEST(ParameterLocking, ListenersAreToldWithTheLockReleased) {
     EXPECT_EQ(listener.seen, 5.0);
     EXPECT_TRUE(listener.lockFree);
 }
+
+// What a host, a preset or a chunk hands applyFromHost is not always a normalised value. A NaN
+// names none: nothing is stored and nobody is told. Anything beyond [0, 1] is taken to the
+// nearer end before it is mapped, so that a logarithmic or gain parameter never holds a value
+// outside its bounds (F1 at 2.0 would otherwise run at 1 MHz).
+struct HostValueCase {
+    const char* name;
+    std::function<std::unique_ptr<client::Parameter>()> make;
+};
+
+class HostValue : public ::testing::TestWithParam<HostValueCase> {};
+
+TEST_P(HostValue, NaNIsIgnoredAndOtherValuesAreClampedBeforeMapping) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const auto plainText = [](const client::Parameter& p) {
+        char text[64];
+        p.displayText(text, sizeof text);
+        return std::string(text);
+    };
+    const auto textAfter = [&](double normalized) {
+        auto p = GetParam().make();
+        p->applyFromHost(normalized);
+        return plainText(*p);
+    };
+    const std::string atZero = textAfter(0.0), atOne = textAfter(1.0);
+
+    auto p = GetParam().make();
+    EventLog log;
+    RecordingListener listener(log, "L");
+    p->addListener(listener);
+    p->applyFromHost(0.7);
+    const std::string before = plainText(*p);
+    log.clear();
+    for (double nan : {kNaN, -kNaN}) p->applyFromHost(nan);
+    EXPECT_EQ(plainText(*p), before);
+    EXPECT_TRUE(log.empty()) << "listeners were told of a NaN";
+
+    struct Row {
+        double value;
+        const std::string& expected;
+    } rows[] = {{kInf, atOne}, {2.0, atOne}, {1e300, atOne}, {-kInf, atZero}, {-1.0, atZero}, {-1e-300, atZero}};
+    for (const Row& row : rows) {
+        p->applyFromHost(row.value);
+        EXPECT_EQ(plainText(*p), row.expected) << row.value;
+        EXPECT_GE(p->normalizedValue(), 0.0) << row.value;
+        EXPECT_LE(p->normalizedValue(), 1.0) << row.value;
+    }
+    EXPECT_EQ(log.size(), std::size(rows)) << "each clamped value is applied and told";
+    p->removeListener(listener);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HostValue,
+    ::testing::Values(
+        HostValueCase{"linear", [] { return std::make_unique<client::LinearFloatParameter>(0, "T", "dB", -36.0, 0.0, -3.0); }},
+        HostValueCase{"logarithmic", [] { return std::make_unique<client::LogFloatParameter>(0, "F1", "Hz", 40.0, 20000.0, 190.0); }},
+        HostValueCase{"gain", [] { return std::make_unique<client::GainParameter>(0, "G", "dB", -60.0, 12.0, 0.0, 2.0); }},
+        HostValueCase{"power", [] { return std::make_unique<client::PowFloatParameter>(0, "P", "", 1.0, 5.0, 2.0, 3.0); }},
+        HostValueCase{"switch", [] { return std::make_unique<client::BoolParameter>(0, "S"); }},
+        HostValueCase{"integer", [] { return std::make_unique<client::IntegerParameter>(0, "I", "", -10, 10, 0); }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "client/state_chunk.h"
+#include "../common/held_program_change.h"
 #include "support.h"
 
 namespace {
@@ -86,6 +89,76 @@ TEST(PresetBank, EmptyBankIgnoresSwitchRenameAndCapture) {
     client.presetBank().renameCurrent("x");
     client.presetBank().captureCurrentValues();
     EXPECT_EQ(client.presetBank().presetCount(), 0);
+}
+
+std::vector<double> presetValues(const framework::Client& client, int32_t index) {
+    const auto& values = client.presetBank().presetAt(index).values;
+    return std::vector<double>(values.begin(), values.end());
+}
+
+std::vector<double> currentAsFloat(const framework::Client& client) {
+    std::vector<double> values;
+    for (double v : normalizedValues(client)) values.push_back(static_cast<float>(v));
+    return values;
+}
+
+TEST(PresetBankThreads, TheAudioThreadsSwitchNeverWaitsAndIsMadeOnceTheBankIsFree) {
+    DescribedClient client;
+    client::PresetBank& bank = client.presetBank();
+    {
+        HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+        EXPECT_FALSE(bank.switchToPresetOrDefer(2)) << "made while another thread switches";
+        EXPECT_FALSE(bank.switchToPresetOrDefer(3));  // the latest one is kept
+        EXPECT_FALSE(bank.applyDeferredSwitch()) << "still busy";
+        busy.release();
+    }
+    EXPECT_EQ(bank.currentIndex(), 1);
+    EXPECT_TRUE(bank.hasDeferredSwitch());
+    EXPECT_TRUE(bank.applyDeferredSwitch());
+    EXPECT_EQ(bank.currentIndex(), 3);
+    EXPECT_EQ(currentAsFloat(client), presetValues(client, 3));
+    EXPECT_FALSE(bank.applyDeferredSwitch()) << "made once";
+
+    // With the bank free the audio thread's switch happens at once.
+    EXPECT_TRUE(bank.switchToPresetOrDefer(0));
+    EXPECT_EQ(bank.currentIndex(), 0);
+    EXPECT_FALSE(bank.switchToPresetOrDefer(7));
+    EXPECT_FALSE(bank.hasDeferredSwitch()) << "an index outside the bank is not kept";
+}
+
+// A later switch or restore on a thread that may wait supersedes what the audio thread kept.
+TEST(PresetBankThreads, ALaterSwitchOrRestoreDropsAKeptSwitch) {
+    DescribedClient source;
+    source.presetBank().switchToPreset(2);
+    const std::vector<uint8_t> chunk = source.chunk();
+    const std::function<void(framework::Client&)> later[] = {
+        [](framework::Client& c) { c.presetBank().switchToPreset(2); },
+        [&](framework::Client& c) { c.presetBank().restoreStateChunk(chunk.data(), chunk.size()); },
+    };
+    for (const auto& act : later) {
+        DescribedClient client;
+        client::PresetBank& bank = client.presetBank();
+        {
+            HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+            EXPECT_FALSE(bank.switchToPresetOrDefer(3));
+        }
+        act(client);
+        EXPECT_FALSE(bank.applyDeferredSwitch());
+        EXPECT_EQ(bank.currentIndex(), 2);
+    }
+}
+
+TEST(PresetBankThreads, ARefusedRestoreKeepsTheSwitchTheAudioThreadLeft) {
+    DescribedClient client;
+    client::PresetBank& bank = client.presetBank();
+    {
+        HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+        EXPECT_FALSE(bank.switchToPresetOrDefer(3));
+    }
+    const uint8_t bad[] = {0x92, 0xBA, 0x20, 0x0B};
+    EXPECT_THROW(bank.restoreStateChunk(bad, sizeof bad), client::StateChunkError);
+    EXPECT_TRUE(bank.applyDeferredSwitch());
+    EXPECT_EQ(bank.currentIndex(), 3);
 }
 
 }  // namespace

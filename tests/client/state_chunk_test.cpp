@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "client/state_chunk.h"
 #include "support.h"
@@ -77,7 +79,8 @@ TEST(StateChunk, RestoringSetsTheIndexWithoutApplyingThatPreset) {
 }
 
 // A failing or succeeding restore and what it leaves behind, on a client whose parameters all
-// sit at normalised 0.25 (well away from the 0.75 the chunks carry) with preset 1 current.
+// sit at normalised 0.25 (well away from the 0.75 the chunks carry) with preset 1 current. A
+// refused chunk is checked whole before anything is applied: it changes nothing.
 struct RestoreCase {
     const char* name;
     std::function<Bytes()> chunk;
@@ -88,7 +91,7 @@ struct RestoreCase {
 
 class RestoreStateChunk : public ::testing::TestWithParam<RestoreCase> {};
 
-TEST_P(RestoreStateChunk, LeavesExactlyWhatWasReadBeforeTheFailure) {
+TEST_P(RestoreStateChunk, ARefusedChunkChangesNothingAnAcceptedOneSetsWhatItHolds) {
     const RestoreCase& c = GetParam();
     DescribedClient client;
     client.presetBank().switchToPreset(1);
@@ -118,7 +121,7 @@ TEST_P(RestoreStateChunk, LeavesExactlyWhatWasReadBeforeTheFailure) {
         else
             EXPECT_EQ(got, i < c.changedParameters ? 1.0 : 0.0) << "parameter " << i;
     }
-    EXPECT_EQ(log.size(), static_cast<size_t>(c.changedParameters)) << "listeners told per value read";
+    EXPECT_EQ(log.size(), static_cast<size_t>(c.changedParameters)) << "listeners told per value applied";
     for (const auto& p : client.parameters()) p->removeListener(listener);
 }
 
@@ -147,13 +150,61 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"preset_index_negative", [] { return withValues(header(0, -1, 29), 29, 0.75f); }, kIndex, 1, 0},
         RestoreCase{"preset_3_no_values", [] { return header(0, 3, 0); }, nullptr, 3, 0},
         RestoreCase{"negative_value_count", [] { return header(0, 2, -5); }, nullptr, 2, 0},
-        RestoreCase{"cut_in_value_count", [] { return cut(header(0, 2, 29), 22); }, kEnd, 2, 0},
+        RestoreCase{"cut_in_value_count", [] { return cut(header(0, 2, 29), 22); }, kEnd, 1, 0},
         RestoreCase{"ten_values", [] { return withValues(header(0, 0, 10), 10, 0.75f); }, nullptr, 0, 10},
         RestoreCase{"forty_values", [] { return withValues(header(0, 0, 40), 40, 0.75f); }, nullptr, 0, 29},
-        RestoreCase{"forty_announced_29_given", [] { return withValues(header(0, 0, 40), 29, 0.75f); }, kEnd, 0, 29},
-        RestoreCase{"cut_inside_a_value", [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 24 + 5 * 4 + 2); }, kEnd, 0, 5},
-        RestoreCase{"huge_value_count", [] { return withValues(header(0, 0, 0x7FFFFFFF), 3, 0.75f); }, kEnd, 0, 3},
+        RestoreCase{"forty_announced_29_given", [] { return withValues(header(0, 0, 40), 29, 0.75f); }, kEnd, 1, 0},
+        RestoreCase{"cut_inside_a_value", [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 24 + 5 * 4 + 2); }, kEnd, 1, 0},
+        RestoreCase{"cut_before_the_last_value", [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 139); }, kEnd, 1, 0},
+        RestoreCase{"huge_value_count", [] { return withValues(header(0, 0, 0x7FFFFFFF), 3, 0.75f); }, kEnd, 1, 0},
+        RestoreCase{"largest_value_count_nearly_met", [] { return withValues(header(0, 0, 0x7FFFFFFF), 40, 0.75f); }, kEnd, 1, 0},
         RestoreCase{"trailing_bytes_ignored", [] { Bytes b = withValues(header(0, 0, 29), 29, 0.75f); b.insert(b.end(), 7, 0xEE); return b; }, nullptr, 0, 29}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Values a chunk may carry that are not normalised values: a NaN leaves its parameter as it
+// was; anything else is taken into [0, 1], so the plain values stay within their bounds and a
+// save and reload of the result gives the same bytes.
+struct PayloadCase {
+    const char* name;
+    float value;
+    double floatAfter;  // continuous parameters, which stood at 0.25
+    double switchAfter; // switches, which stood off
+};
+
+class ChunkPayload : public ::testing::TestWithParam<PayloadCase> {};
+
+TEST_P(ChunkPayload, IsIgnoredWhenNaNElseClampedIntoRange) {
+    const PayloadCase& c = GetParam();
+    DescribedClient client;
+    for (const auto& p : client.parameters()) p->applyFromHost(0.25);
+    const Bytes chunk = withValues(header(0, 2, 29), 29, c.value);
+    client.presetBank().restoreStateChunk(chunk.data(), chunk.size());
+    EXPECT_EQ(client.presetBank().currentIndex(), 2);
+    for (int32_t i = 0; i < 29; ++i) {
+        const double n = client.parameterAt(i)->normalizedValue();
+        if (auto* f = dynamic_cast<client::FloatParameter*>(client.parameterAt(i))) {
+            EXPECT_NEAR(n, c.floatAfter, 1e-9) << "parameter " << i;
+            EXPECT_GE(f->value(), f->minValue() - 1e-9 * std::abs(f->minValue())) << "parameter " << i;
+            EXPECT_LE(f->value(), f->maxValue() * (1 + 1e-12)) << "parameter " << i;
+        } else {
+            EXPECT_EQ(n, c.switchAfter) << "parameter " << i;
+        }
+    }
+    const Bytes saved = client.chunk();
+    client.presetBank().restoreStateChunk(saved.data(), saved.size());
+    EXPECT_EQ(client.chunk(), saved) << "a reload changed the state";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ChunkPayload,
+    ::testing::Values(PayloadCase{"nan", std::numeric_limits<float>::quiet_NaN(), 0.25, 0.0},
+                      PayloadCase{"negative_nan", -std::numeric_limits<float>::quiet_NaN(), 0.25, 0.0},
+                      PayloadCase{"plus_infinity", std::numeric_limits<float>::infinity(), 1.0, 1.0},
+                      PayloadCase{"minus_infinity", -std::numeric_limits<float>::infinity(), 0.0, 0.0},
+                      PayloadCase{"two", 2.0f, 1.0, 1.0},
+                      PayloadCase{"minus_one", -1.0f, 0.0, 0.0},
+                      PayloadCase{"largest_float", 3.4e38f, 1.0, 1.0},
+                      PayloadCase{"in_range", 0.75f, 0.75, 1.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ChunkCursor, NeverReadsPastItsLength) {

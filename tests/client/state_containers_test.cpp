@@ -78,45 +78,49 @@ TEST_F(Vst3State, ALeadingByteOtherThanZeroIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(Vst3State, TwoBytesSetTheBypassThenTheEmptyChunkIsRefused) {
+TEST_F(Vst3State, TwoBytesAreRefusedAndLeaveTheBypassAlone) {
     MemoryStream stream(Bytes{0x00, 0x01});
     const auto before = snapshot();
     EXPECT_EQ(client::vst3SetState(target, stream, bypass), 1);
-    EXPECT_TRUE(bypass.load());
+    EXPECT_FALSE(bypass.load());
     EXPECT_EQ(snapshot(), before);
 }
 
+// Every failure leaves the bypass switch, the preset index and the parameters as they were.
 struct StreamFailureCase {
     const char* name;
     std::function<void(MemoryStream&)> breakIt;
-    bool bypassSet;
 };
 
 class Vst3SetStateFailure : public Vst3State, public ::testing::WithParamInterface<StreamFailureCase> {};
 
-TEST_P(Vst3SetStateFailure, RefusesWithOneAndLeavesTheParameters) {
+TEST_P(Vst3SetStateFailure, RefusesWithOneAndChangesNothing) {
+    source.presetBank().switchToPreset(2);
     source.floatParam(plugin::kGainL).applyFromEditor(9.0);
     MemoryStream stream(saved(true));
     GetParam().breakIt(stream);
+    target.presetBank().switchToPreset(1);
     const auto before = snapshot();
     EXPECT_EQ(client::vst3SetState(target, stream, bypass), 1);
-    EXPECT_EQ(bypass.load(), GetParam().bypassSet);
+    EXPECT_FALSE(bypass.load());
     EXPECT_EQ(snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Vst3SetStateFailure,
     ::testing::Values(
-        StreamFailureCase{"first_read", [](MemoryStream& s) { s.failReadNumber = 1; }, false},
-        StreamFailureCase{"second_read", [](MemoryStream& s) { s.failReadNumber = 2; }, false},
-        StreamFailureCase{"chunk_read", [](MemoryStream& s) { s.failReadNumber = 3; }, true},
-        StreamFailureCase{"tell", [](MemoryStream& s) { s.failTell = true; }, true},
-        StreamFailureCase{"seek", [](MemoryStream& s) { s.failSeek = true; }, true},
-        StreamFailureCase{"end_before_position", [](MemoryStream& s) { s.claimedEnd = 1; }, true},
-        StreamFailureCase{"end_beyond_int32", [](MemoryStream& s) { s.claimedEnd = int64_t{1} << 33; }, true},
-        StreamFailureCase{"bad_magic", [](MemoryStream& s) { s.data[2] = 0x0C; }, true},
+        StreamFailureCase{"first_read", [](MemoryStream& s) { s.failReadNumber = 1; }},
+        StreamFailureCase{"second_read", [](MemoryStream& s) { s.failReadNumber = 2; }},
+        StreamFailureCase{"chunk_read", [](MemoryStream& s) { s.failReadNumber = 3; }},
+        StreamFailureCase{"tell", [](MemoryStream& s) { s.failTell = true; }},
+        StreamFailureCase{"seek", [](MemoryStream& s) { s.failSeek = true; }},
+        StreamFailureCase{"end_before_position", [](MemoryStream& s) { s.claimedEnd = 1; }},
+        StreamFailureCase{"end_beyond_int32", [](MemoryStream& s) { s.claimedEnd = int64_t{1} << 33; }},
+        StreamFailureCase{"bad_magic", [](MemoryStream& s) { s.data[2] = 0x0C; }},
+        StreamFailureCase{"bad_preset_index", [](MemoryStream& s) { s.data[2 + 16] = 9; }},
+        StreamFailureCase{"cut_in_the_values", [](MemoryStream& s) { s.data.resize(s.data.size() - 1); }},
         // The stream says 1000 bytes remain but holds a cut chunk: the missing bytes read as 0.
-        StreamFailureCase{"end_beyond_data", [](MemoryStream& s) { s.data.resize(4); s.claimedEnd = 1000; }, true}),
+        StreamFailureCase{"end_beyond_data", [](MemoryStream& s) { s.data.resize(4); s.claimedEnd = 1000; }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Vst3State, AClaimedEndBeyondTheDataReadsZerosForTheMissingBytes) {
@@ -201,6 +205,15 @@ TEST(AaxChunk, CompareFollowsFloatChangesAndThePresetIndex) {
     EXPECT_FALSE(equal);
 }
 
+TEST(AaxChunk, ANullRecordIsRefused) {
+    DescribedClient client;
+    bool equal = true;
+    EXPECT_EQ(client::aaxGetChunk(client, kVrln, nullptr), -20007);
+    EXPECT_EQ(client::aaxSetChunk(client, kVrln, nullptr, 200), -20007);
+    EXPECT_EQ(client::aaxCompareChunk(client, nullptr, 200, equal), 0);
+    EXPECT_FALSE(equal);
+}
+
 TEST(AaxChunk, SetAppliesAValidRecord) {
     DescribedClient source, target;
     source.presetBank().switchToPreset(2);
@@ -239,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AaxRefusalCase{"negative_size", kVrln, [](Record& r) { r.setSize(-1); }, 0},
                       AaxRefusalCase{"size_beyond_record", kVrln, [](Record& r) { r.setSize(141); }, 0},
                       AaxRefusalCase{"record_shorter_than_header", kVrln, [](Record&) {}, 150},
-                      AaxRefusalCase{"size_zero", kVrln, [](Record& r) { r.setSize(0); }, 0}),
+                      AaxRefusalCase{"size_zero", kVrln, [](Record& r) { r.setSize(0); }, 0},
+                      AaxRefusalCase{"cut_in_the_values", kVrln, [](Record& r) { r.setSize(139); }, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "probe_client.h"
@@ -137,7 +138,8 @@ TEST_P(DeferredReset, RunsAtTheStartOfTheNextProcessCallWithTheBlockSizeClamped)
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, DeferredReset,
                          ::testing::Values(ResetCase{4096, 256}, ResetCase{257, 256},
-                                           ResetCase{256, 256}, ResetCase{100, 100}));
+                                           ResetCase{256, 256}, ResetCase{100, 100},
+                                           ResetCase{0, 1}, ResetCase{-512, 1}));
 
 TEST(DeferredResetRequests, TheLastRequestWinsAndAnEmptyBlockStillResets) {
     ProbeClient client(ProbeConfig{});
@@ -149,6 +151,53 @@ TEST(DeferredResetRequests, TheLastRequestWinsAndAnEmptyBlockStillResets) {
     EXPECT_EQ(client.resets[0].maxFrames, 64);
     EXPECT_TRUE(client.slices.empty());
     EXPECT_FALSE(client.runPendingReset());
+}
+
+// A reset asked for with a rate the processing cannot run at keeps the last usable rate (the
+// default before any): no reset ever runs at a rate that would make the filters give NaN.
+TEST(DeferredResetRequests, AnUnusableRateKeepsTheLastUsableOne) {
+    struct Row {
+        double asked;
+        bool accepted;
+        double used;
+    } rows[] = {{std::numeric_limits<double>::quiet_NaN(), false, 44100.0},
+                {48000.0, true, 48000.0},
+                {std::numeric_limits<double>::infinity(), false, 48000.0},
+                {-std::numeric_limits<double>::infinity(), false, 48000.0},
+                {0.0, false, 48000.0},
+                {-96000.0, false, 48000.0},
+                {1e-30, false, 48000.0},
+                {3e38, false, 48000.0},
+                {1.0, true, 1.0},
+                {1e7, true, 1e7}};
+    ProbeClient client(ProbeConfig{});
+    for (const Row& row : rows) {
+        EXPECT_EQ(client.hostReset(row.asked, 64, 2, 2), row.accepted) << row.asked;
+        client.hostProcess({}, {}, 0, framework::TransportInfo{});
+        ASSERT_FALSE(client.resets.empty());
+        EXPECT_EQ(client.resets.back().sampleRate, row.used) << row.asked;
+    }
+}
+
+// Null channel pointers never reach the plug-in: a missing input reads as silence, a missing
+// output goes to a buffer of the client base; the channels the host gave are passed on.
+TEST(HostProcessLayouts, NullChannelsAreReplacedByTheClientsOwnBuffers) {
+    ProbeClient client(ProbeConfig{});
+    std::vector<float> in(300, 0.5f), out(300);
+    const float* ins[2] = {nullptr, in.data()};
+    float* outs[2] = {out.data(), nullptr};
+    client.hostProcess(ins, outs, 300, framework::TransportInfo{});
+    ASSERT_EQ(client.slices.size(), 2u);
+    for (const probe::Slice& slice : client.slices) {
+        ASSERT_NE(slice.inputs[0], nullptr);
+        ASSERT_NE(slice.outputs[1], nullptr);
+        for (int32_t i = 0; i < slice.frames; ++i) ASSERT_EQ(slice.inputs[0][i], 0.0f);
+        slice.outputs[1][slice.frames - 1] = 1.0f;  // writable for a whole slice
+    }
+    EXPECT_EQ(client.slices[1].inputs[1], in.data() + 256);
+    EXPECT_EQ(client.slices[1].outputs[0], out.data() + 256);
+    EXPECT_NE(static_cast<const void*>(client.slices[0].inputs[0]), static_cast<const void*>(client.slices[0].outputs[1]))
+        << "what is written to a missing output must not be heard as a missing input";
 }
 
 TEST(ApplyHostParameter, AppliesInsideTheListAndIgnoresOtherIndices) {

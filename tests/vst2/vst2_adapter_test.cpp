@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/vst2/vst2_adapter.h"
+#include "../common/held_program_change.h"
 #include "test_client.h"
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -593,6 +594,158 @@ TEST_F(Vst2Adapter, ManyInstancesComeAndGo) {
     for (size_t i = 0; i < effects.size(); ++i)
         EXPECT_EQ(effects[i]->getParameter(effects[i], 0), static_cast<float>(i) / 20.0f);
     for (fv::AEffect* e : effects) e->dispatcher(e, fv::effClose, 0, 0, nullptr, 0.0f);
+}
+
+// Host values that are no normalized values: a NaN changes nothing, anything else is clamped
+// into [0, 1] before it is mapped, so the host reads back what plays (F3 at 2.0 would otherwise
+// run at 1 MHz while the host reads 1.0).
+TEST_F(Vst2Adapter, HostValuesOutsideTheUnitRangeAreClamped) {
+    open();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Row {
+        int32_t index;
+        float value;
+        float readBack;
+        const char* display;
+    } rows[] = {
+        {1, 2.0f, 1.0f, "20000.0"}, {1, -1.0f, 0.0f, "40.00"}, {1, kInf, 1.0f, "20000.0"},
+        {1, -kInf, 0.0f, "40.00"},  {1, kNaN, 0.5f, "894.43"}, {0, 5.0f, 1.0f, "0.00"},
+        {0, -kInf, 0.0f, "-36.00"}, {2, -kInf, 0.0f, "no"},    {2, kInf, 1.0f, "yes"},
+        {2, kNaN, 1.0f, "yes"},
+    };
+    for (const Row& row : rows) {
+        effect->setParameter(effect, row.index, 0.5f);  // from here a NaN must change nothing
+        effect->setParameter(effect, row.index, row.value);
+        EXPECT_EQ(effect->getParameter(effect, row.index), row.readBack) << row.index << " " << row.value;
+        EXPECT_EQ(text(fv::effGetParamDisplay, row.index, 8), row.display) << row.index << " " << row.value;
+    }
+    auto& f3 = static_cast<client::FloatParameter&>(*client().parameterAt(1));
+    effect->setParameter(effect, 1, 2.0f);
+    EXPECT_LE(f3.unlockedValue(), 20000.0 * (1.0 + 1e-12)) << "plays beyond the range the host reads";
+}
+
+// Set-up values the processing cannot run with are refused: the previous rate stays, and no
+// reset is asked for.
+TEST_F(Vst2Adapter, SampleRatesAndBlockSizesTheProcessingCannotUseAreRefused) {
+    open();
+    std::vector<float> l(64, 0.25f), r(64, 0.25f), ol(64), orr(64);
+    dispatch(fv::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    dispatch(fv::effSetBlockSize, 0, 512);
+    process(l, r, ol, orr, 64);
+    ASSERT_EQ(client().resets, 1);
+    for (float rate : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity(), 0.0f, -0.0f, -48000.0f, 1e-30f, 3e38f}) {
+        dispatch(fv::effSetSampleRate, 0, 0, nullptr, rate);
+        process(l, r, ol, orr, 64);
+        EXPECT_EQ(client().resets, 1) << rate;
+        EXPECT_EQ(client().lastResetRate, 48000.0) << rate;
+    }
+    if (sizeof(intptr_t) == 8) {
+        // A block size beyond int32 would wrap round to 16.
+        dispatch(fv::effSetBlockSize, 0, static_cast<intptr_t>((int64_t{1} << 32) + 16));
+        dispatch(fv::effMainsChanged, 0, 1);
+        process(l, r, ol, orr, 64);
+        EXPECT_EQ(client().lastResetMaxFrames, 256);
+    }
+}
+
+// Null channel pointers or channel arrays from the host: a missing input is heard as silence,
+// a missing output is not written, and the channels that exist come out as they would with
+// the missing inputs given as zeros. Both process calls.
+TEST_F(Vst2Adapter, MissingChannelsAreReplacedNotFollowed) {
+    const int frames = 700;
+    const std::vector<float> a = testSignal(frames, 0.0f), b = testSignal(frames, 1.0f);
+    const std::vector<float> zeros(frames, 0.0f);
+    struct Row {
+        const char* name;
+        bool inArray, in0, in1, outArray, out0, out1;
+    } rows[] = {
+        {"no_input_array", false, false, false, true, true, true},
+        {"no_output_array", true, true, true, false, false, false},
+        {"no_arrays", false, false, false, false, false, false},
+        {"first_input_null", true, false, true, true, true, true},
+        {"second_input_null", true, true, false, true, true, true},
+        {"first_output_null", true, true, true, true, false, true},
+        {"second_output_null", true, true, true, true, true, false},
+    };
+    for (bool accumulating : {false, true}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (accumulating ? " accumulating" : " replacing"));
+            const auto run = [&](bool withNulls, std::vector<float>& o0, std::vector<float>& o1) {
+                std::vector<float> i0 = a, i1 = b;
+                if (!withNulls && !(row.inArray && row.in0)) i0 = zeros;
+                if (!withNulls && !(row.inArray && row.in1)) i1 = zeros;
+                float* in[2] = {withNulls && !row.in0 ? nullptr : i0.data(), withNulls && !row.in1 ? nullptr : i1.data()};
+                std::vector<float> spare0(frames), spare1(frames);
+                float* out[2] = {withNulls && !row.out0 ? nullptr : (row.out0 ? o0.data() : spare0.data()),
+                                 withNulls && !row.out1 ? nullptr : (row.out1 ? o1.data() : spare1.data())};
+                float** ins = withNulls && !row.inArray ? nullptr : in;
+                float** outs = withNulls && !row.outArray ? nullptr : out;
+                open();
+                for (int32_t done = 0; done < frames; done += 300) {
+                    const int32_t count = std::min(300, frames - done);
+                    float* inSlice[2] = {ins && ins[0] ? ins[0] + done : nullptr, ins && ins[1] ? ins[1] + done : nullptr};
+                    float* outSlice[2] = {outs && outs[0] ? outs[0] + done : nullptr, outs && outs[1] ? outs[1] + done : nullptr};
+                    float** inArg = ins ? inSlice : nullptr;
+                    float** outArg = outs ? outSlice : nullptr;
+                    if (accumulating)
+                        effect->process(effect, inArg, outArg, count);
+                    else
+                        effect->processReplacing(effect, inArg, outArg, count);
+                }
+                close();
+            };
+            std::vector<float> got0(frames, 0.5f), got1(frames, 0.5f), want0(frames, 0.5f), want1(frames, 0.5f);
+            run(true, got0, got1);
+            run(false, want0, want1);
+            if (row.out0) EXPECT_EQ(got0, want0);
+            else EXPECT_THAT(got0, ::testing::Each(0.5f));
+            if (row.out1) EXPECT_EQ(got1, want1);
+            else EXPECT_THAT(got1, ::testing::Each(0.5f));
+        }
+    }
+}
+
+TEST_F(Vst2Adapter, TimeInformationThatIsNoPositionIsReplacedByTheAdaptersCount) {
+    open();
+    host.giveTime = true;
+    host.time.flags = fv::kVstTempoValid;
+    std::vector<float> l(100, 0.0f), r(100, 0.0f), ol(100), orr(100);
+    struct Row {
+        double samplePos, tempo;
+    } rows[] = {{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()},
+                {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()},
+                {-std::numeric_limits<double>::infinity(), -1.0},
+                {1e300, 1e300 * 1e300},
+                {-9.3e18, 0.0}};
+    int64_t ownCount = 0;
+    for (const Row& row : rows) {
+        host.time.samplePos = row.samplePos;
+        host.time.tempo = row.tempo;
+        process(l, r, ol, orr, 100);
+        EXPECT_EQ(client().lastTransport.timeInSamples, ownCount) << row.samplePos;
+        EXPECT_EQ(client().lastTransport.tempo, 120.0) << row.tempo;
+        ownCount += 100;
+    }
+}
+
+// The processing thread never waits for a program change on another thread: its own change is
+// made at the start of its next processing call.
+TEST_F(Vst2Adapter, AProgramChangeOnTheProcessingThreadNeverWaits) {
+    open();
+    std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+    process(l, r, ol, orr, 64);  // this thread is now the processing thread
+    {
+        fv::AEffect* e = effect;
+        testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+        dispatch(fv::effSetProgram, 0, 2);  // returns although the other change holds the bank
+        EXPECT_EQ(dispatch(fv::effGetProgram), 0);
+    }
+    EXPECT_EQ(dispatch(fv::effGetProgram), 1);
+    process(l, r, ol, orr, 64);
+    EXPECT_EQ(dispatch(fv::effGetProgram), 2);
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.5f);  // "Low-End Control"
 }
 
 }  // namespace

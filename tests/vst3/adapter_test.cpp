@@ -2,8 +2,10 @@
 // test effect behind it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
@@ -88,6 +90,15 @@ class AdapterTest : public ::testing::Test {
     vst3test::ProcessCall call(in, inCh, out, outCh, frames, changes);
     ASSERT_EQ(processor->process(&call.data), abi::kResultOk);
     silenceFlags = call.outBus.silenceFlags;
+  }
+
+  // A process call without audio: parameter changes in, the adapter's report out.
+  void flush(abi::IParameterChanges* changes, abi::IParameterChanges* report = nullptr) {
+    abi::ProcessData data{};
+    data.symbolicSampleSize = abi::kSample32;
+    data.inputParameterChanges = changes;
+    data.outputParameterChanges = report;
+    ASSERT_EQ(processor->process(&data), abi::kResultOk);
   }
 
   abi::IPluginFactory* factory = nullptr;
@@ -435,11 +446,7 @@ TEST_F(AdapterTest, ParameterFlushAppliesChangesWithoutAudio) {
   changes.add(kProgramId, 0, 1.0);
   changes.add(kBypassId, 0, 1.0);
   ParameterChanges report;
-  abi::ProcessData data{};
-  data.symbolicSampleSize = abi::kSample32;
-  data.inputParameterChanges = &changes;
-  data.outputParameterChanges = &report;
-  ASSERT_EQ(processor->process(&data), abi::kResultOk);
+  flush(&changes, &report);
   // The host hears of the values the program set, in the same call.
   ASSERT_NE(report.find(0), nullptr);
   EXPECT_EQ(report.find(0)->points.back().second, 1.0);  // "Loud" gain
@@ -514,16 +521,18 @@ TEST_F(AdapterTest, StateRoundTripsIntoASecondInstance) {
   second->release();
 }
 
-TEST_F(AdapterTest, CorruptStateIsRefusedWithFalse) {
+TEST_F(AdapterTest, CorruptStateIsRefusedWithFalseAndChangesNothing) {
   MemoryStream bad;
   bad.bytes = {1, 0, 0};
   EXPECT_EQ(component->setState(&bad), abi::kResultFalse);
   EXPECT_EQ(controller->getParamNormalized(kBypassId), 0.0);
+  // The effect has taken the bypass byte before the read fails: the adapter's switch keeps its
+  // value all the same.
   MemoryStream failing;
   failing.bytes = {0, 1, 0, 0};
   failing.failReadsAfter = 2;
   EXPECT_EQ(component->setState(&failing), abi::kResultFalse);
-  EXPECT_EQ(controller->getParamNormalized(kBypassId), 1.0);  // set before the failure
+  EXPECT_EQ(controller->getParamNormalized(kBypassId), 0.0);
 }
 
 TEST_F(AdapterTest, EditorGesturesReachTheComponentHandler) {
@@ -588,6 +597,137 @@ TEST_F(AdapterTest, SizeConstraintGivesTheEditorSize) {
   }
   EXPECT_EQ(view->checkSizeConstraint(nullptr), abi::kInvalidArgument);
   view->release();
+}
+
+// Values a host may send that are no normalized values, through both ways a change arrives:
+// the controller's set and the changes of a process call. A NaN names no setting and changes
+// nothing; anything else is taken into [0, 1]. Starting point: gain 0.3, bypass on, program 1.
+TEST_F(AdapterTest, HostValuesOutsideTheUnitRangeAreClampedAndNaNIsIgnored) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Row {
+    abi::ParamID id;
+    double value;
+    double expected;  // getParamNormalized afterwards
+  } rows[] = {
+      {0, kNaN, 0.3},        {0, -kNaN, 0.3},       {0, kInf, 1.0},        {0, -kInf, 0.0},
+      {0, 2.0, 1.0},         {0, -1.0, 0.0},        {kBypassId, kNaN, 1.0}, {kBypassId, -kInf, 0.0},
+      {kBypassId, 7.0, 1.0}, {kProgramId, kNaN, 1.0}, {kProgramId, -kInf, 0.0}, {kProgramId, -1.0, 0.0},
+      {kProgramId, kInf, 1.0},
+  };
+  activate();
+  for (bool fromProcess : {false, true}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(::testing::Message() << (fromProcess ? "process " : "controller ") << r.id << " " << r.value);
+      ASSERT_EQ(controller->setParamNormalized(kProgramId, 1.0), abi::kResultOk);
+      ASSERT_EQ(controller->setParamNormalized(0, 0.3), abi::kResultOk);
+      ASSERT_EQ(controller->setParamNormalized(kBypassId, 1.0), abi::kResultOk);
+      const int switches = effectLog().switchCalls;
+      if (fromProcess) {
+        ParameterChanges changes;
+        changes.add(r.id, 0, r.value);
+        flush(&changes);
+      } else {
+        EXPECT_EQ(controller->setParamNormalized(r.id, r.value), std::isnan(r.value) ? abi::kResultFalse : abi::kResultOk);
+      }
+      EXPECT_EQ(controller->getParamNormalized(r.id), r.expected);
+      if (std::isnan(r.value)) {
+        EXPECT_EQ(effectLog().switchCalls, switches) << "a NaN changed the program";
+      }
+    }
+  }
+  EXPECT_EQ(controller->setParamNormalized(kProgramId + 1, 0.5), abi::kInvalidArgument);
+}
+
+TEST_F(AdapterTest, TextsForValuesThatAreNoNumberAreRefused) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  char16_t text[128];
+  for (abi::ParamID id : {abi::ParamID{0}, abi::ParamID{1}, kBypassId, kProgramId}) {
+    EXPECT_EQ(controller->getParamStringByValue(id, kNaN, text), abi::kResultFalse) << id;
+  }
+  EXPECT_EQ(controller->getParamStringByValue(kProgramId + 1, 0.5, text), abi::kInvalidArgument);
+  // Values beyond either end name the first or the last program.
+  struct Row {
+    double value;
+    const char* name;
+  } rows[] = {{-1e300, "Unity"}, {-std::numeric_limits<double>::infinity(), "Unity"},
+              {1e300, "Loud"}, {std::numeric_limits<double>::infinity(), "Loud"}};
+  for (const Row& r : rows) {
+    ASSERT_EQ(controller->getParamStringByValue(kProgramId, r.value, text), abi::kResultOk) << r.value;
+    EXPECT_EQ(narrow(text), r.name) << r.value;
+  }
+}
+
+TEST_F(AdapterTest, SampleRatesTheProcessingCannotRunAtAreRefused) {
+  activate(48000.0, 256);
+  std::vector<float> l(64, 0.25f), r(64, 0.25f);
+  float* ch[2] = {l.data(), r.data()};
+  process(ch, ch, 64);
+  ASSERT_EQ(effectLog().resetRate, 48000.0);
+  const abi::uint32 tail = processor->getTailSamples();
+  const double rates[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 0.0, -48000.0,
+                          0.5, 2e7, 1e300, 1e-300};
+  for (double rate : rates) {
+    abi::ProcessSetup setup{0, abi::kSample32, 512, rate};
+    EXPECT_EQ(processor->setupProcessing(&setup), abi::kResultFalse) << rate;
+    component->setActive(0);
+    component->setActive(1);
+    process(ch, ch, 64);
+    EXPECT_EQ(effectLog().resetRate, 48000.0) << rate;
+    EXPECT_EQ(processor->getTailSamples(), tail) << rate;
+  }
+}
+
+// The audio thread never waits for a program change or state restore on another thread: a
+// program change it cannot make now is made at the start of its next call, and the host hears
+// of the new values then.
+TEST_F(AdapterTest, AProgramChangeTheAudioThreadCannotMakeNowIsMadeNextCall) {
+  activate();
+  effectLog().presetsBusy = true;
+  ParameterChanges changes;
+  changes.add(kProgramId, 0, 1.0);
+  ParameterChanges report;
+  flush(&changes, &report);
+  EXPECT_EQ(controller->getParamNormalized(kProgramId), 0.0);
+  EXPECT_TRUE(report.queues.empty()) << "values reported for a change not made";
+
+  effectLog().presetsBusy = false;
+  ParameterChanges none, nextReport;
+  flush(&none, &nextReport);
+  EXPECT_EQ(controller->getParamNormalized(kProgramId), 1.0);
+  ASSERT_NE(nextReport.find(kProgramId), nullptr);
+  EXPECT_EQ(nextReport.find(kProgramId)->points.back().second, 1.0);
+  ASSERT_NE(nextReport.find(0), nullptr);
+  EXPECT_EQ(nextReport.find(0)->points.back().second, 1.0);  // "Loud" gain
+}
+
+// Null channel pointers where the layout has channels: inputs read as silence, outputs are
+// written into the adapter's own buffers; the channels that exist are processed as usual.
+TEST_F(AdapterTest, NullChannelsAreReplacedByTheAdaptersOwnBuffers) {
+  activate();
+  controller->setParamNormalized(0, 1.0);  // gain 2
+  std::vector<float> a(300, 0.25f), o(300, 9.0f);
+  struct Row {
+    const char* name;
+    float* in[2];
+    float* out[2];
+    float expectedOut0;
+  } rows[] = {
+      {"first_input_missing", {nullptr, a.data()}, {o.data(), nullptr}, 0.0f},
+      {"second_input_missing", {a.data(), nullptr}, {o.data(), nullptr}, 0.5f},
+      {"both_inputs_missing", {nullptr, nullptr}, {o.data(), nullptr}, 0.0f},
+  };
+  for (Row& row : rows) {
+    std::fill(o.begin(), o.end(), 9.0f);
+    process(row.in, row.out, 300);
+    EXPECT_EQ(o, std::vector<float>(300, row.expectedOut0)) << row.name;
+  }
+  float* noOut[2] = {nullptr, nullptr};
+  float* in[2] = {a.data(), a.data()};
+  process(in, noOut, 300);
+  vst3test::ProcessCall noInputArray(nullptr, 2, noOut, 2, 300, nullptr);
+  EXPECT_EQ(processor->process(&noInputArray.data), abi::kResultOk);
 }
 
 }  // namespace

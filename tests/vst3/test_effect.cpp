@@ -75,6 +75,21 @@ class TestEffect final : public Effect {
     for (int i = 0; i < kParams; ++i) values_[i] = kPresetValues[index][i];
     preset_ = index;
   }
+  bool switchToPresetOrDefer(int32_t index) override {
+    if (effectLog().presetsBusy) {
+      effectLog().deferredSwitch = index;
+      return false;
+    }
+    switchToPreset(index);
+    return true;
+  }
+  bool applyDeferredPresetSwitch() override {
+    EffectLog& log = effectLog();
+    if (log.presetsBusy || log.deferredSwitch < 0) return false;
+    switchToPreset(log.deferredSwitch);
+    log.deferredSwitch = -1;
+    return true;
+  }
 
   void hostReset(double rate, int32_t, int32_t in, int32_t out) override {
     EffectLog& log = effectLog();

@@ -21,6 +21,10 @@ struct EffectLog {
   double resetRate = 0.0;
   int resetInputs = 0, resetOutputs = 0;
   int switchCalls = 0;
+  // While set, the effect's presets count as busy on another thread: switches from the audio
+  // thread are kept (deferredSwitch) until a processing call finds them free.
+  bool presetsBusy = false;
+  int deferredSwitch = -1;
   int openEditors = 0, closeEditors = 0;
   std::vector<int> processFrames;
   // The SSE control register (MXCSR) as the effect found it in each kind of call.
