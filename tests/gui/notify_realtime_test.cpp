@@ -54,7 +54,7 @@ TEST(EditorNotifications, ProgramChangesParametersAndLevelsNeverWaitForTheDrawin
         {
             CountingScope scope;
             for (int round = 0; round < 20; ++round) {
-                client.presetBank().switchToPreset(round % client.presetBank().presetCount());
+                client.presetBank().switchToPresetOrDefer(round % client.presetBank().presetCount());
                 for (int32_t i = 0; i < client.parameterCount(); ++i)
                     client.parameterAt(i)->applyFromHost(double((round * 7 + i) % 10) / 10.0);
                 std::fill(left.begin(), left.end(), 0.25f);
