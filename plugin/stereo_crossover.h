@@ -5,18 +5,11 @@
 // coefficients and states in, store copies the states back.
 #pragma once
 
-#include <emmintrin.h>
-
 #include "dsp/filter/allpass.h"
 #include "dsp/filter/biquad.h"
+#include "plugin/lanes.h"
 
 namespace plugin {
-
-#if defined(__GNUC__)
-#define VORLANE_LANES_INLINE inline __attribute__((always_inline))
-#else
-#define VORLANE_LANES_INLINE inline
-#endif
 
 // Lane 1 of a pair whose second filter is absent starts from zero state and is never stored.
 class BiQuadLanes {
@@ -129,7 +122,5 @@ struct CrossoverLanes {
         b4 = _mm_xor_ps(highpass3.process(h2), sign);
     }
 };
-
-#undef VORLANE_LANES_INLINE
 
 } // namespace plugin

@@ -68,6 +68,8 @@ public:
     const dsp::PeakDetector<float>& outputDetector() const { return *outputDetector_; }
 
 private:
+    friend class CompressorLanes;  // runs the same steps for eight compressors side by side
+
     void storeParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
                          float makeupGain);
 

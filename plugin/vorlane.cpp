@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "plugin/band_levels.h"
+#include "plugin/compressor_lanes.h"
 #include "plugin/editor_link.h"
 #include "plugin/stereo_crossover.h"
 #include "plugin/vorlane_description.h"
@@ -230,9 +231,19 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
         crossover.allpass3.load(*allpass3[0], pairOf(allpass3));
     }
 
-    constexpr int32_t kChunk = 64;
-    alignas(16) float bands[kChunk][4][4];  // frame, band, lane
-    const float divisor = static_cast<float>(n);
+    // The compressors and meters run lane-wise too: the four bands of a channel side by side.
+    CompressorLanes compressors;
+    compressors.load({&compressorOf(0, 0), &compressorOf(1, 0), &compressorOf(2, 0), &compressorOf(3, 0)},
+                     {&compressorOf(0, 1), &compressorOf(1, 1), &compressorOf(2, 1), &compressorOf(3, 1)});
+    PeakLanes inputLevels, outputLevels;
+    inputLevels.load({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.load({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
+
+    constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
+    alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
+    alignas(16) CompressorLanes::Frames compressed;
+    const __m128 divisor = _mm_set1_ps(static_cast<float>(n));
+    const __m128 zero = _mm_setzero_ps();
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t count = std::min(kChunk, frames - start);
         if (n > 0) {
@@ -242,59 +253,44 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
                 const __m128 x = _mm_setr_ps(in0[i], in1 != nullptr ? in1[i] : 0.0f, 0.0f, 0.0f);
                 __m128 b1, b2, b3, b4;
                 crossover.process(x, b1, b2, b3, b4);
+                _MM_TRANSPOSE4_PS(b1, b2, b3, b4);  // now one channel's four bands per register
                 _mm_store_ps(bands[i][0], b1);
                 _mm_store_ps(bands[i][1], b2);
-                _mm_store_ps(bands[i][2], b3);
-                _mm_store_ps(bands[i][3], b4);
             }
         }
+        compressors.process(bands, compressed, count, n);
         for (int32_t k = 0; k < count; ++k) {
             const int32_t i = start + k;
-            float inSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            float outSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            __m128 inSum = zero;
+            __m128 outSum = zero;
             for (int j = 0; j < n; ++j) {
                 const auto c = static_cast<size_t>(j);
-                const float b1 = bands[k][0][j];
-                const float b2 = bands[k][1][j];
-                const float b3 = bands[k][2][j];
-                const float b4 = bands[k][3][j];
-
-                inSum[0] = b1 + inSum[0];
-                inSum[1] = b2 + inSum[1];
-                inSum[2] = b3 + inSum[2];
-                inSum[3] = b4 + inSum[3];
-
-                const float y1 = compressor1[c]->processSample(b1);
-                const float y2 = compressor2[c]->processSample(b2);
-                const float y3 = compressor3[c]->processSample(b3);
-                const float y4 = compressor4[c]->processSample(b4);
-                outSum[0] = outSum[0] + y1;
-                outSum[1] = outSum[1] + y2;
-                outSum[2] = outSum[2] + y3;
-                outSum[3] = outSum[3] + y4;
-
+                inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
+                outSum = _mm_add_ps(outSum, _mm_load_ps(compressed[k][j]));
+                const float* const y = compressed[k][j];
                 float out;
                 if (anySolo) {
                     out = 0.0f;
                     if (solo[0])
-                        out = out + y1;
+                        out = out + y[0];
                     if (solo[1])
-                        out = out + y2;
+                        out = out + y[1];
                     if (solo[2])
-                        out = out + y3;
+                        out = out + y[2];
                     if (solo[3])
-                        out = out + y4;
+                        out = out + y[3];
                 } else {
-                    out = ((y1 + y2) + y3) + y4;
+                    out = ((y[0] + y[1]) + y[2]) + y[3];
                 }
                 outputs[c][i] = out * g;
             }
-            for (size_t b = 0; b < 4; ++b)
-                inputMeters[b]->trackSample(inSum[b] / divisor);
-            for (size_t b = 0; b < 4; ++b)
-                outputMeters[b]->trackSample(outSum[b] / divisor);
+            inputLevels.track(lanes::magnitude(_mm_div_ps(inSum, divisor)));
+            outputLevels.track(lanes::magnitude(_mm_div_ps(outSum, divisor)));
         }
     }
+    compressors.store(n);
+    inputLevels.store({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.store({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
 
     if (n > 0) {
         crossover.lowpass1.store(*lowpass1[0], pairOf(lowpass1));

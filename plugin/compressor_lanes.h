@@ -1,0 +1,206 @@
+// The eight band compressors of a stereo pair run side by side: the four bands of a channel in
+// the lanes of one SSE register, a run of frames at a time. Every lane performs the single-
+// precision operations of VantrisCompressor::compressSample in the same order, and its decibel
+// conversions go through the lane-wise exact functions, so every bit equals that of the
+// compressor objects called one sample at a time. Those objects are the authority between calls:
+// load copies their coefficients and states in, store copies the states back.
+//
+// Within a run the work is split into passes that each go through all frames: the envelopes
+// (each frame depends on the one before), then the levels and gains (independent from frame to
+// frame: the costly logarithms and exponentials run back to back), then the gain, the output
+// detector and the make-up, then the auto gain. Channel 0's level takes channel 1's envelope of
+// the frame before and channel 1's takes channel 0's of the same frame, as in the stereo link.
+#pragma once
+
+#include <array>
+
+#include "dsp/util/envelope.h"
+#include "plugin/exact_math.h"
+#include "plugin/lanes.h"
+#include "plugin/vantriscompressor.h"
+
+namespace plugin {
+
+// Four peak detectors in lanes: EnvelopeDetector's step on an already rectified sample.
+class PeakLanes {
+public:
+    void load(const std::array<const dsp::PeakDetector<float>*, 4>& d)
+    {
+        attack_ = _mm_setr_ps(d[0]->attackCoefficient(), d[1]->attackCoefficient(),
+                              d[2]->attackCoefficient(), d[3]->attackCoefficient());
+        release_ = _mm_setr_ps(d[0]->releaseCoefficient(), d[1]->releaseCoefficient(),
+                               d[2]->releaseCoefficient(), d[3]->releaseCoefficient());
+        envelope_ = _mm_setr_ps(d[0]->currentEnvelope(), d[1]->currentEnvelope(),
+                                d[2]->currentEnvelope(), d[3]->currentEnvelope());
+    }
+
+    void store(const std::array<dsp::PeakDetector<float>*, 4>& d) const
+    {
+        alignas(16) float e[4];
+        _mm_store_ps(e, envelope_);
+        for (size_t i = 0; i < 4; ++i)
+            d[i]->setEnvelope(e[i]);
+    }
+
+    VORLANE_LANES_INLINE void track(__m128 d)
+    {
+        const __m128 c = lanes::select(_mm_cmpgt_ps(d, envelope_), attack_, release_);
+        envelope_ = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), c), d), _mm_mul_ps(envelope_, c));
+    }
+
+    __m128 envelope() const { return envelope_; }
+
+private:
+    __m128 attack_{}, release_{}, envelope_{};
+};
+
+class CompressorLanes {
+public:
+    static constexpr int kMaxFrames = 64;
+    // Samples of a run: frame, channel, band.
+    using Frames = float[kMaxFrames][2][4];
+    using Bands = std::array<VantrisCompressor*, 4>;
+
+    // The four band compressors of each channel; each of channel 0's is linked with the one
+    // of channel 1 in the same band (the lanes work only with linked pairs).
+    void load(const Bands& channel0, const Bands& channel1)
+    {
+        compressors_ = {channel0, channel1};
+        for (size_t c = 0; c < 2; ++c) {
+            Channel& h = channels_[c];
+            const Bands& m = compressors_[c];
+            auto lanesOf = [&](auto field) {
+                return _mm_setr_ps((*m[0]).*field, (*m[1]).*field, (*m[2]).*field, (*m[3]).*field);
+            };
+            h.attack = lanesOf(&VantrisCompressor::attack_);
+            h.release = lanesOf(&VantrisCompressor::release_);
+            h.envelope = lanesOf(&VantrisCompressor::envelope_);
+            h.threshold = lanesOf(&VantrisCompressor::threshold_);
+            h.slope = lanesOf(&VantrisCompressor::slope_);
+            h.makeup = lanesOf(&VantrisCompressor::makeupGain_);
+            h.limit = lanesOf(&VantrisCompressor::linkedSumLimit_);
+            h.reduction = lanesOf(&VantrisCompressor::gainReduction_);
+            h.lowest = lanesOf(&VantrisCompressor::lowestGain_);
+            const __m128i on = _mm_setr_epi32(-static_cast<int>(m[0]->autoGain_), -static_cast<int>(m[1]->autoGain_),
+                                              -static_cast<int>(m[2]->autoGain_), -static_cast<int>(m[3]->autoGain_));
+            h.autoGain = _mm_castsi128_ps(on);
+            h.input.load({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(),
+                          m[2]->inputDetector_.get(), m[3]->inputDetector_.get()});
+            h.output.load({m[0]->outputDetector_.get(), m[1]->outputDetector_.get(),
+                           m[2]->outputDetector_.get(), m[3]->outputDetector_.get()});
+        }
+    }
+
+    // Hands the states of the first `channels` channels back; the others stay untouched.
+    void store(int channels) const
+    {
+        for (size_t c = 0; c < static_cast<size_t>(channels); ++c) {
+            const Channel& h = channels_[c];
+            alignas(16) float envelope[4], reduction[4], lowest[4];
+            _mm_store_ps(envelope, h.envelope);
+            _mm_store_ps(reduction, h.reduction);
+            _mm_store_ps(lowest, h.lowest);
+            const Bands& m = compressors_[c];
+            for (size_t b = 0; b < 4; ++b) {
+                m[b]->envelope_ = envelope[b];
+                m[b]->gainReduction_ = reduction[b];
+                m[b]->lowestGain_ = lowest[b];
+            }
+            h.input.store({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(),
+                           m[2]->inputDetector_.get(), m[3]->inputDetector_.get()});
+            h.output.store({m[0]->outputDetector_.get(), m[1]->outputDetector_.get(),
+                            m[2]->outputDetector_.get(), m[3]->outputDetector_.get()});
+        }
+    }
+
+    // Compresses x into y for `frames` frames (at most kMaxFrames) of the first `channels`
+    // channels (1 or 2; with 1, channel 1's compressors stay as they are and their envelopes
+    // are what channel 0's levels see).
+    void process(const Frames& x, Frames& y, int frames, int channels)
+    {
+        alignas(16) Frames sums;
+        alignas(16) Frames below;  // lanes whose level lies certainly below the threshold
+        alignas(16) Frames gains;
+        alignas(16) Frames inputLevels;
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps(1.0f);
+        bool autoGain = false;
+        for (int c = 0; c < channels; ++c)
+            autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
+
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                Channel& h = channels_[c];
+                const __m128 d = lanes::magnitude(_mm_load_ps(x[k][c]));
+                h.input.track(d);
+                const __m128 w = lanes::select(_mm_cmpgt_ps(d, h.envelope), h.attack, h.release);
+                h.envelope = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(h.envelope, d), w), d);
+                const __m128 s = _mm_add_ps(h.envelope, channels_[1 - c].envelope);
+                _mm_store_ps(sums[k][c], s);
+                _mm_store_ps(below[k][c], _mm_cmplt_ps(s, h.limit));
+                if (autoGain)
+                    _mm_store_ps(inputLevels[k][c], h.input.envelope());
+            }
+        }
+
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                Channel& h = channels_[c];
+                const __m128 skip = _mm_load_ps(below[k][c]);
+                __m128 gain = one;
+                if (_mm_movemask_ps(skip) != 15) {
+                    const __m128 level = exact::lanes::decibelsOfHalves(_mm_load_ps(sums[k][c]), skip);
+                    const __m128 over = _mm_mul_ps(_mm_sub_ps(h.threshold, level), h.slope);
+                    const __m128 g = _mm_min_ps(over, zero);  // over < 0 ? over : 0
+                    const __m128 unity = _mm_or_ps(skip, _mm_cmpeq_ps(g, zero));
+                    gain = lanes::select(unity, one, exact::lanes::factorsOfDecibels(g, unity));
+                    h.lowest = lanes::select(skip, h.lowest, _mm_min_ps(gain, h.lowest));
+                }
+                _mm_store_ps(gains[k][c], gain);
+            }
+        }
+
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                Channel& h = channels_[c];
+                const __m128 in = _mm_load_ps(x[k][c]);
+                __m128 out = lanes::select(_mm_load_ps(below[k][c]), in,
+                                           _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
+                h.output.track(lanes::magnitude(out));
+                out = _mm_mul_ps(out, h.makeup);
+                _mm_store_ps(y[k][c], out);
+                if (autoGain) {  // the exponent of the auto gain, kept where the input level was
+                    const __m128 difference = _mm_sub_ps(_mm_load_ps(inputLevels[k][c]), h.output.envelope());
+                    _mm_store_ps(inputLevels[k][c], _mm_div_ps(difference, _mm_set1_ps(20.0f)));
+                }
+            }
+        }
+
+        if (autoGain) {
+            for (int k = 0; k < frames; ++k) {
+                for (int c = 0; c < channels; ++c) {
+                    const __m128 on = channels_[c].autoGain;
+                    const __m128 factor = exact::lanes::powersOfTen(_mm_load_ps(inputLevels[k][c]),
+                                                                    _mm_xor_ps(on, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+                    const __m128 out = _mm_load_ps(y[k][c]);
+                    _mm_store_ps(y[k][c], lanes::select(on, _mm_mul_ps(factor, out), out));
+                }
+            }
+        }
+
+        if (frames > 0)
+            for (int c = 0; c < channels; ++c)
+                channels_[c].reduction = _mm_sub_ps(one, _mm_load_ps(gains[frames - 1][c]));
+    }
+
+private:
+    struct Channel {
+        __m128 attack, release, envelope, threshold, slope, makeup, limit, autoGain;
+        __m128 reduction, lowest;
+        PeakLanes input, output;
+    };
+    std::array<Channel, 2> channels_;
+    std::array<Bands, 2> compressors_{};
+};
+
+} // namespace plugin
