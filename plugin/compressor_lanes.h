@@ -122,12 +122,12 @@ public:
         alignas(16) Frames below;  // lanes whose level lies certainly below the threshold
         alignas(16) Frames gains;
         alignas(16) Frames inputLevels;
-        const __m128 zero = _mm_setzero_ps();
         const __m128 one = _mm_set1_ps(1.0f);
         bool autoGain = false;
         for (int c = 0; c < channels; ++c)
             autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
 
+        int compressing = 0;  // lanes not certainly below their threshold
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 Channel& h = channels_[c];
@@ -137,28 +137,20 @@ public:
                 h.envelope = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(h.envelope, d), w), d);
                 const __m128 s = _mm_add_ps(h.envelope, channels_[1 - c].envelope);
                 _mm_store_ps(sums[k][c], s);
-                _mm_store_ps(below[k][c], _mm_cmplt_ps(s, h.limit));
+                const __m128 quiet = _mm_cmplt_ps(s, h.limit);
+                _mm_store_ps(below[k][c], quiet);
+                compressing += 4 - kLanesSet[_mm_movemask_ps(quiet)];
                 if (autoGain)
                     _mm_store_ps(inputLevels[k][c], h.input.envelope());
             }
         }
 
-        for (int k = 0; k < frames; ++k) {
-            for (int c = 0; c < channels; ++c) {
-                Channel& h = channels_[c];
-                const __m128 skip = _mm_load_ps(below[k][c]);
-                __m128 gain = one;
-                if (_mm_movemask_ps(skip) != 15) {
-                    const __m128 level = exact::lanes::decibelsOfHalves(_mm_load_ps(sums[k][c]), skip);
-                    const __m128 over = _mm_mul_ps(_mm_sub_ps(h.threshold, level), h.slope);
-                    const __m128 g = _mm_min_ps(over, zero);  // over < 0 ? over : 0
-                    const __m128 unity = _mm_or_ps(skip, _mm_cmpeq_ps(g, zero));
-                    gain = lanes::select(unity, one, exact::lanes::factorsOfDecibels(g, unity));
-                    h.lowest = lanes::select(skip, h.lowest, _mm_min_ps(gain, h.lowest));
-                }
-                _mm_store_ps(gains[k][c], gain);
-            }
-        }
+        // Levels and gains: group by group when most lanes compress, otherwise only the
+        // compressing lanes, packed four to a register.
+        if (4 * compressing >= 3 * 4 * frames * channels)
+            gainsByGroup(sums, below, gains, frames, channels);
+        else
+            gainsOfCompressingLanes(sums, below, gains, frames, channels);
 
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
@@ -194,6 +186,87 @@ public:
     }
 
 private:
+    static constexpr int kLanesSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+    // The gain of four lanes from their envelope sums s: 10^(g/20) with g = min((threshold -
+    // level) * slope, 0), exactly 1 where g is 0 or the lane is skipped.
+    static VORLANE_LANES_INLINE __m128 gainOf(__m128 s, __m128 skip, __m128 threshold, __m128 slope)
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 level = exact::lanes::decibelsOfHalves(s, skip);
+        const __m128 over = _mm_mul_ps(_mm_sub_ps(threshold, level), slope);
+        const __m128 g = _mm_min_ps(over, zero);  // over < 0 ? over : 0
+        const __m128 unity = _mm_or_ps(skip, _mm_cmpeq_ps(g, zero));
+        return lanes::select(unity, _mm_set1_ps(1.0f), exact::lanes::factorsOfDecibels(g, unity));
+    }
+
+    void gainsByGroup(const Frames& sums, const Frames& below, Frames& gains, int frames, int channels)
+    {
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                Channel& h = channels_[c];
+                const __m128 skip = _mm_load_ps(below[k][c]);
+                __m128 gain = _mm_set1_ps(1.0f);
+                if (_mm_movemask_ps(skip) != 15) {
+                    gain = gainOf(_mm_load_ps(sums[k][c]), skip, h.threshold, h.slope);
+                    h.lowest = lanes::select(skip, h.lowest, _mm_min_ps(gain, h.lowest));
+                }
+                _mm_store_ps(gains[k][c], gain);
+            }
+        }
+    }
+
+    void gainsOfCompressingLanes(const Frames& sums, const Frames& below, Frames& gains, int frames,
+                                 int channels)
+    {
+        constexpr int kMost = kMaxFrames * 2 * 4;
+        alignas(16) float threshold[2][4], slope[2][4], lowest[2][4];
+        alignas(16) float packedSums[kMost + 3], packedThreshold[kMost + 3], packedSlope[kMost + 3];
+        alignas(16) float packedGains[kMost + 3];
+        int packedAt[kMost];  // lane of the whole run: (frame * 2 + channel) * 4 + band
+        for (int c = 0; c < channels; ++c) {
+            _mm_store_ps(threshold[c], channels_[c].threshold);
+            _mm_store_ps(slope[c], channels_[c].slope);
+            _mm_store_ps(lowest[c], channels_[c].lowest);
+        }
+        float* const allGains = &gains[0][0][0];
+        const float* const allSums = &sums[0][0][0];
+        int count = 0;
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                _mm_store_ps(gains[k][c], _mm_set1_ps(1.0f));
+                const int quiet = _mm_movemask_ps(_mm_load_ps(below[k][c]));
+                for (int b = 0; b < 4; ++b) {
+                    if ((quiet >> b) & 1)
+                        continue;
+                    const int at = (k * 2 + c) * 4 + b;
+                    packedSums[count] = allSums[at];
+                    packedThreshold[count] = threshold[c][b];
+                    packedSlope[count] = slope[c][b];
+                    packedAt[count] = at;
+                    ++count;
+                }
+            }
+        }
+        for (int i = count; i < count + 3; ++i)
+            packedSums[i] = packedThreshold[i] = packedSlope[i] = 0.0f;
+        for (int i = 0; i < count; i += 4) {
+            // Lanes past the last compressing one are skipped.
+            const __m128 skip = _mm_cmpge_ps(_mm_setr_ps(0, 1, 2, 3), _mm_set1_ps(static_cast<float>(count - i)));
+            _mm_store_ps(packedGains + i, gainOf(_mm_load_ps(packedSums + i), skip,
+                                                 _mm_load_ps(packedThreshold + i), _mm_load_ps(packedSlope + i)));
+        }
+        for (int i = 0; i < count; ++i) {
+            const int at = packedAt[i];
+            const float gain = packedGains[i];
+            allGains[at] = gain;
+            float& low = lowest[(at >> 2) & 1][at & 3];
+            low = gain < low ? gain : low;
+        }
+        for (int c = 0; c < channels; ++c)
+            channels_[c].lowest = _mm_load_ps(lowest[c]);
+    }
+
     struct Channel {
         __m128 attack, release, envelope, threshold, slope, makeup, limit, autoGain;
         __m128 reduction, lowest;

@@ -215,20 +215,21 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
 
     // The crossovers of both channels run lane-wise, a chunk of frames at a time; then the
     // compressors, channel 0 before channel 1 in each frame, as their stereo link requires.
-    // Without a second channel, lane 1 is fed zeros and channel 1's filters stay untouched.
+    // Without a second channel, its lanes are fed zeros and channel 1's filters stay untouched.
     CrossoverLanes crossover;
     const size_t second = 1;
     auto pairOf = [&](auto& list) { return n == 2 ? list[second].get() : nullptr; };
+    const BiQuadLanes::Filters first = {lowpass1[0].get(), pairOf(lowpass1), highpass1[0].get(), pairOf(highpass1)};
+    const BiQuadLanes::Filters middle = {lowpass2[0].get(), pairOf(lowpass2), highpass2[0].get(), pairOf(highpass2)};
+    const BiQuadLanes::Filters last = {lowpass3[0].get(), pairOf(lowpass3), highpass3[0].get(), pairOf(highpass3)};
+    const AllpassLanes::Filters phase = {allpass1[0].get(), pairOf(allpass1), nullptr, nullptr};
+    const AllpassLanes::Filters phases = {allpass2[0].get(), pairOf(allpass2), allpass3[0].get(), pairOf(allpass3)};
     if (n > 0) {
-        crossover.lowpass1.load(*lowpass1[0], pairOf(lowpass1));
-        crossover.highpass1.load(*highpass1[0], pairOf(highpass1));
-        crossover.lowpass2.load(*lowpass2[0], pairOf(lowpass2));
-        crossover.highpass2.load(*highpass2[0], pairOf(highpass2));
-        crossover.lowpass3.load(*lowpass3[0], pairOf(lowpass3));
-        crossover.highpass3.load(*highpass3[0], pairOf(highpass3));
-        crossover.allpass1.load(*allpass1[0], pairOf(allpass1));
-        crossover.allpass2.load(*allpass2[0], pairOf(allpass2));
-        crossover.allpass3.load(*allpass3[0], pairOf(allpass3));
+        crossover.first.load(first);
+        crossover.second.load(middle);
+        crossover.third.load(last);
+        crossover.phase.load(phase);
+        crossover.phases.load(phases);
     }
 
     // The compressors and meters run lane-wise too: the four bands of a channel side by side.
@@ -250,12 +251,10 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
             const float* const in0 = inputs[0] + start;
             const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
             for (int32_t i = 0; i < count; ++i) {
-                const __m128 x = _mm_setr_ps(in0[i], in1 != nullptr ? in1[i] : 0.0f, 0.0f, 0.0f);
-                __m128 b1, b2, b3, b4;
-                crossover.process(x, b1, b2, b3, b4);
-                _MM_TRANSPOSE4_PS(b1, b2, b3, b4);  // now one channel's four bands per register
-                _mm_store_ps(bands[i][0], b1);
-                _mm_store_ps(bands[i][1], b2);
+                __m128 channel0, channel1;
+                crossover.process(in0[i], in1 != nullptr ? in1[i] : 0.0f, channel0, channel1);
+                _mm_store_ps(bands[i][0], channel0);
+                _mm_store_ps(bands[i][1], channel1);
             }
         }
         compressors.process(bands, compressed, count, n);
@@ -293,15 +292,11 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     outputLevels.store({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
 
     if (n > 0) {
-        crossover.lowpass1.store(*lowpass1[0], pairOf(lowpass1));
-        crossover.highpass1.store(*highpass1[0], pairOf(highpass1));
-        crossover.lowpass2.store(*lowpass2[0], pairOf(lowpass2));
-        crossover.highpass2.store(*highpass2[0], pairOf(highpass2));
-        crossover.lowpass3.store(*lowpass3[0], pairOf(lowpass3));
-        crossover.highpass3.store(*highpass3[0], pairOf(highpass3));
-        crossover.allpass1.store(*allpass1[0], pairOf(allpass1));
-        crossover.allpass2.store(*allpass2[0], pairOf(allpass2));
-        crossover.allpass3.store(*allpass3[0], pairOf(allpass3));
+        crossover.first.store(first);
+        crossover.second.store(middle);
+        crossover.third.store(last);
+        crossover.phase.store(phase);
+        crossover.phases.store(phases);
     }
 
     for (size_t c = static_cast<size_t>(n); c < outputs.size(); ++c)
