@@ -94,6 +94,22 @@ Options parse(int argc, char** argv)
     return o;
 }
 
+// Interleaves the first `count` frames of the channels into `interleaved` and returns the
+// larger of `peak` and their largest magnitude. Not inlined: in main the running peak lives
+// across calls, so it would be kept in memory, a store and a load for every sample.
+[[gnu::noinline]] float interleave(const std::vector<std::vector<float>>& channels, int count, float* interleaved, float peak)
+{
+    const size_t n = channels.size();
+    for (size_t c = 0; c < n; ++c) {
+        const float* const samples = channels[c].data();
+        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+            interleaved[i * n + c] = samples[i];
+            peak = std::max(peak, std::fabs(samples[i]));
+        }
+    }
+    return peak;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,11 +168,7 @@ int main(int argc, char** argv)
                     std::copy_n(demo.channels[c].begin() + done, count, in[c].begin());
             }
             session.processFrames(inPtr, outPtr, count);
-            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-                for (size_t c = 0; c < n; ++c) {
-                    interleaved[i * n + c] = out[c][i];
-                    peak = std::max(peak, std::fabs(out[c][i]));
-                }
+            peak = interleave(out, count, interleaved.data(), peak);
             writer.write(interleaved.data(), count);
             done += count;
             const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
