@@ -13,8 +13,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 
 #include "dsp/util/envelope.h"
+#include "plugin/compressor_gains.h"
 #include "plugin/exact_math.h"
 #include "plugin/lanes.h"
 #include "plugin/vantriscompressor.h"
@@ -60,6 +62,9 @@ public:
     // Samples of a run: frame, channel, band.
     using Frames = float[kMaxFrames][2][4];
     using Bands = std::array<VantrisCompressor*, 4>;
+
+    // With the gain computer's kernel that processing uses, or another one (tests).
+    explicit CompressorLanes(gains::Kernel kernel = gains::kernel()) : kernel_(kernel) {}
 
     // The four band compressors of each channel; each of channel 0's is linked with the one
     // of channel 1 in the same band (the lanes work only with linked pairs).
@@ -118,6 +123,8 @@ public:
     // are what channel 0's levels see).
     void process(const Frames& x, Frames& y, int frames, int channels)
     {
+        if (channels <= 0)
+            return;
         alignas(16) Frames sums;
         alignas(16) Frames below;  // lanes whose level lies certainly below the threshold
         alignas(16) Frames gains;
@@ -142,6 +149,10 @@ public:
                 compressing += 4 - kLanesSet[_mm_movemask_ps(quiet)];
                 if (autoGain)
                     _mm_store_ps(inputLevels[k][c], h.input.envelope());
+            }
+            if (channels == 1) {  // channel 1's lanes: nothing to compute
+                _mm_store_ps(sums[k][1], _mm_setzero_ps());
+                _mm_store_ps(below[k][1], _mm_castsi128_ps(_mm_set1_epi32(-1)));
             }
         }
 
@@ -188,43 +199,35 @@ public:
 private:
     static constexpr int kLanesSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
-    // The gain of four lanes from their envelope sums s: 10^(g/20) with g = min((threshold -
-    // level) * slope, 0), exactly 1 where g is 0 or the lane is skipped.
-    static VORLANE_LANES_INLINE __m128 gainOf(__m128 s, __m128 skip, __m128 threshold, __m128 slope)
-    {
-        const __m128 zero = _mm_setzero_ps();
-        const __m128 level = exact::lanes::decibelsOfHalves(s, skip);
-        const __m128 over = _mm_mul_ps(_mm_sub_ps(threshold, level), slope);
-        const __m128 g = _mm_min_ps(over, zero);  // over < 0 ? over : 0
-        const __m128 unity = _mm_or_ps(skip, _mm_cmpeq_ps(g, zero));
-        return lanes::select(unity, _mm_set1_ps(1.0f), exact::lanes::factorsOfDecibels(g, unity));
-    }
-
+    // Levels and gains of every lane of the run, group by group, then the lowest gains.
     void gainsByGroup(const Frames& sums, const Frames& below, Frames& gains, int frames, int channels)
     {
+        alignas(16) float threshold[2][4], slope[2][4];
+        for (size_t c = 0; c < 2; ++c) {
+            _mm_store_ps(threshold[c], channels_[c].threshold);
+            _mm_store_ps(slope[c], channels_[c].slope);
+        }
+        kernel_({&sums[0][0][0], &below[0][0][0], &threshold[0][0], &slope[0][0], 8,
+                         &gains[0][0][0], frames * 8});
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 Channel& h = channels_[c];
-                const __m128 skip = _mm_load_ps(below[k][c]);
-                __m128 gain = _mm_set1_ps(1.0f);
-                if (_mm_movemask_ps(skip) != 15) {
-                    gain = gainOf(_mm_load_ps(sums[k][c]), skip, h.threshold, h.slope);
-                    h.lowest = lanes::select(skip, h.lowest, _mm_min_ps(gain, h.lowest));
-                }
-                _mm_store_ps(gains[k][c], gain);
+                const __m128 gain = _mm_load_ps(gains[k][c]);
+                h.lowest = lanes::select(_mm_load_ps(below[k][c]), h.lowest, _mm_min_ps(gain, h.lowest));
             }
         }
     }
 
+    // The same for the lanes that compress only, packed together.
     void gainsOfCompressingLanes(const Frames& sums, const Frames& below, Frames& gains, int frames,
                                  int channels)
     {
-        constexpr int kMost = kMaxFrames * 2 * 4;
+        constexpr int kMost = kMaxFrames * 2 * 4 + 7;  // with room for the last run of eight
         alignas(16) float threshold[2][4], slope[2][4], lowest[2][4];
-        alignas(16) float packedSums[kMost + 3], packedThreshold[kMost + 3], packedSlope[kMost + 3];
-        alignas(16) float packedGains[kMost + 3];
+        alignas(16) float packedSums[kMost], packedSkip[kMost], packedThreshold[kMost],
+            packedSlope[kMost], packedGains[kMost];
         int packedAt[kMost];  // lane of the whole run: (frame * 2 + channel) * 4 + band
-        for (int c = 0; c < channels; ++c) {
+        for (size_t c = 0; c < 2; ++c) {
             _mm_store_ps(threshold[c], channels_[c].threshold);
             _mm_store_ps(slope[c], channels_[c].slope);
             _mm_store_ps(lowest[c], channels_[c].lowest);
@@ -241,6 +244,7 @@ private:
                         continue;
                     const int at = (k * 2 + c) * 4 + b;
                     packedSums[count] = allSums[at];
+                    packedSkip[count] = 0.0f;
                     packedThreshold[count] = threshold[c][b];
                     packedSlope[count] = slope[c][b];
                     packedAt[count] = at;
@@ -248,14 +252,12 @@ private:
                 }
             }
         }
-        for (int i = count; i < count + 3; ++i)
+        const float all = std::bit_cast<float>(~0u);
+        for (int i = count; i < count + 7; ++i) {
             packedSums[i] = packedThreshold[i] = packedSlope[i] = 0.0f;
-        for (int i = 0; i < count; i += 4) {
-            // Lanes past the last compressing one are skipped.
-            const __m128 skip = _mm_cmpge_ps(_mm_setr_ps(0, 1, 2, 3), _mm_set1_ps(static_cast<float>(count - i)));
-            _mm_store_ps(packedGains + i, gainOf(_mm_load_ps(packedSums + i), skip,
-                                                 _mm_load_ps(packedThreshold + i), _mm_load_ps(packedSlope + i)));
+            packedSkip[i] = all;
         }
+        kernel_({packedSums, packedSkip, packedThreshold, packedSlope, 0, packedGains, count});
         for (int i = 0; i < count; ++i) {
             const int at = packedAt[i];
             const float gain = packedGains[i];
@@ -272,6 +274,7 @@ private:
         __m128 reduction, lowest;
         PeakLanes input, output;
     };
+    gains::Kernel kernel_;
     std::array<Channel, 2> channels_;
     std::array<Bands, 2> compressors_{};
 };

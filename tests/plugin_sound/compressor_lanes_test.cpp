@@ -9,12 +9,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "framework/core/fp_guard.h"
+#include "plugin/compressor_gains.h"
 #include "plugin/compressor_lanes.h"
 
 namespace {
@@ -57,9 +60,10 @@ struct TwoGraphs {
     // One run of `frames` frames of x through both; y gets the lanes' outputs, expected the
     // plain ones.
     void run(const CompressorLanes::Frames& x, CompressorLanes::Frames& y,
-             CompressorLanes::Frames& expected, int frames, int channels)
+             CompressorLanes::Frames& expected, int frames, int channels,
+             plugin::gains::Kernel kernel = plugin::gains::kernel())
     {
-        CompressorLanes engine;
+        CompressorLanes engine(kernel);
         engine.load({&lanes[0][0], &lanes[1][0], &lanes[2][0], &lanes[3][0]},
                     {&lanes[0][1], &lanes[1][1], &lanes[2][1], &lanes[3][1]});
         engine.process(x, y, frames, channels);
@@ -111,6 +115,7 @@ struct LanesCase {
     bool flushToZero;
     float rate;
     unsigned seed;
+    bool sse2Kernel = false;  // the kernel of processors without AVX2, wherever the test runs
 };
 
 class CompressorLanesAgainstPlain : public ::testing::TestWithParam<LanesCase> {};
@@ -155,7 +160,8 @@ TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun)
                                  : kind == 1 ? (f == 0 ? static_cast<float>(level) : 0.0f)
                                              : static_cast<float>((2 * unit(rng) - 1) * level);
         const std::string where = "run " + std::to_string(run) + " of " + std::to_string(frames) + " frames";
-        graphs.run(x, y, expected, frames, k.channels);
+        graphs.run(x, y, expected, frames, k.channels,
+                   k.sse2Kernel ? plugin::gains::narrowKernel : plugin::gains::kernel());
         expectSameOutputs(y, expected, frames, k.channels, where);
         graphs.expectSameStates(where);
         if (HasFatalFailure())
@@ -169,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LanesCase{"Stereo48kFlushToZero", 2, true, 48000, 2},
                       LanesCase{"Stereo22050", 2, false, 22050, 3},
                       LanesCase{"Mono44k", 1, false, 44100, 4},
-                      LanesCase{"Mono96kFlushToZero", 1, true, 96000, 5}),
+                      LanesCase{"Mono96kFlushToZero", 1, true, 96000, 5},
+                      LanesCase{"Stereo44kSse2", 2, false, 44100, 6, true},
+                      LanesCase{"Mono48kFlushToZeroSse2", 1, true, 48000, 7, true}),
     [](const ::testing::TestParamInfo<LanesCase>& row) { return std::string(row.param.name); });
 
 // Levels whose decibel value lies within the guard band of a float rounding boundary, where the
@@ -200,6 +208,85 @@ TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits)
         const std::string where = "values from " + std::to_string(i);
         expectSameOutputs(y, expected, 8, 2, where);
         graphs.expectSameStates(where);
+    }
+}
+
+// The gain computer's two kernels (SSE2, and AVX2 where the processor has it) against the plain
+// expressions and against each other: random sums, thresholds and slopes, skipped lanes, sums
+// whose level and gains whose factor lie on a rounding boundary, with and without flush-to-zero.
+TEST(CompressorGainKernels, BothKernelsGiveThePlainBits)
+{
+    using namespace plugin::exact::detail;
+    auto plainGain = [](float s, float threshold, float slope) {
+        const float level = static_cast<float>(20.0 * std::log10(static_cast<double>(s) * 0.5));
+        const float over = (threshold - level) * slope;
+        const float g = over < 0 ? over : 0.0f;
+        return g == 0 ? 1.0f : static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0));
+    };
+    std::vector<float> levelBoundaries, gainBoundaries;  // sums, and gains in dB
+    for (uint32_t bits = std::bit_cast<uint32_t>(0.1f); levelBoundaries.size() < 200; ++bits) {
+        float out;
+        const float v = std::bit_cast<float>(bits);
+        if (!roundsSafely(decibelsEstimate(static_cast<double>(v) * 0.5), out))
+            levelBoundaries.push_back(v);
+    }
+    for (uint32_t bits = std::bit_cast<uint32_t>(-6.0f); gainBoundaries.size() < 200; ++bits) {
+        float out;
+        const float g = std::bit_cast<float>(bits);
+        if (!roundsSafely(factorEstimate(g), out))
+            gainBoundaries.push_back(g);
+    }
+
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(0, 1);
+    const int count = 4000;  // a multiple of 8 and of 4, as the kernels read
+    std::vector<float> sums(count), skip(count), threshold(count), slope(count);
+    const float all = std::bit_cast<float>(~0u);
+    for (int i = 0; i < count; ++i) {
+        const int kind = static_cast<int>(rng() % 8);
+        skip[static_cast<size_t>(i)] = rng() % 4 == 0 ? all : 0.0f;
+        threshold[static_cast<size_t>(i)] = -60 + 66 * unit(rng);
+        slope[static_cast<size_t>(i)] = static_cast<float>(1.0 - 1.0 / (1 + 99 * unit(rng)));
+        float& s = sums[static_cast<size_t>(i)];
+        s = std::pow(10.0f, -8 + 9.2f * unit(rng));
+        if (kind == 0) {
+            s = levelBoundaries[rng() % levelBoundaries.size()];
+        } else if (kind == 1) {  // level exactly 0 dB, so g is the threshold itself
+            s = 2.0f;
+            slope[static_cast<size_t>(i)] = 1.0f;
+            threshold[static_cast<size_t>(i)] = gainBoundaries[rng() % gainBoundaries.size()];
+        } else if (kind == 2) {
+            const float odd[] = {0.0f, std::numeric_limits<float>::denorm_min(), 1e-40f,
+                                 std::numeric_limits<float>::infinity(), std::nanf(""), 3e38f};
+            s = odd[rng() % 6];
+        }
+    }
+    const plugin::gains::Kernel kernels[] = {plugin::gains::narrowKernel, plugin::gains::wideKernel()};
+    for (bool flushToZero : {false, true}) {
+        std::optional<framework::FloatingPointGuard> guard;
+        if (flushToZero)
+            guard.emplace();
+        for (int k = 0; k < 2; ++k) {
+            if (kernels[k] == nullptr) {
+                std::printf("no AVX2 on this processor: only the SSE2 kernel is tested\n");
+                continue;
+            }
+            std::vector<float> gains(count, std::nanf(""));
+            kernels[k]({sums.data(), skip.data(), threshold.data(), slope.data(), 0, gains.data(), count});
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+                const float want = skip[i] == 0.0f ? plainGain(sums[i], threshold[i], slope[i]) : 1.0f;
+                ASSERT_EQ(bitsOf(gains[i]), bitsOf(want))
+                    << (k == 0 ? "SSE2" : "AVX2") << " kernel, lane " << i << ": sum " << sums[i]
+                    << ", threshold " << threshold[i] << ", slope " << slope[i]
+                    << (flushToZero ? ", flush to zero" : "");
+            }
+            // One pattern of eight thresholds and slopes for all lanes.
+            kernels[k]({sums.data(), skip.data(), threshold.data(), slope.data(), 8, gains.data(), count});
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+                const float want = skip[i] == 0.0f ? plainGain(sums[i], threshold[i % 8], slope[i % 8]) : 1.0f;
+                ASSERT_EQ(bitsOf(gains[i]), bitsOf(want)) << (k == 0 ? "SSE2" : "AVX2") << " kernel, pattern, lane " << i;
+            }
+        }
     }
 }
 
