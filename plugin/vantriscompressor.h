@@ -93,6 +93,13 @@ private:
     // certainly below the threshold, where the gain is exactly 1: no logarithm is needed.
     float unlinkedLimit_ = 0.0f;
     float linkedSumLimit_ = 0.0f;
+    // The values (and rate) the coefficients, slope and limits were last derived from.
+    bool derived_ = false;
+    float derivedRate_ = 0.0f;
+    float derivedAttackMs_ = 0.0f;
+    float derivedReleaseMs_ = 0.0f;
+    float derivedRatio_ = 0.0f;
+    float derivedThreshold_ = 0.0f;
 };
 
 inline float VantrisCompressor::compressSample(float x)
