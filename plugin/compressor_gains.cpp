@@ -12,11 +12,6 @@ namespace plugin::gains {
 
 namespace {
 
-// Out of line, so that the wide kernel (compiled for AVX2) never holds its own copy of an
-// inline function that the rest of the program shares.
-[[gnu::noinline]] float decibelsOfHalf(float s) { return exact::decibelsOf(static_cast<double>(s) * 0.5); }
-[[gnu::noinline]] float factorOf(float g) { return exact::factorOfDecibels(g); }
-
 inline const float* patternAt(const float* values, int period, int i)
 {
     return values + (period != 0 ? i % period : i);
@@ -43,10 +38,16 @@ void narrowKernel(const Lanes& l)
     }
 }
 
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VORLANE_WIDE_LANES 1
+// x86-64 only: the 32-bit build keeps the SSE2 kernel, which is what its tests (32-bit programs
+// under an emulator whose AVX2 is not to be trusted) can prove.
+#if defined(__GNUC__) && defined(__x86_64__)
 
 namespace {
+
+// Out of line, so that the wide kernel (compiled for AVX2) never holds its own copy of an
+// inline function that the rest of the program shares.
+[[gnu::noinline]] float decibelsOfHalf(float s) { return exact::decibelsOf(static_cast<double>(s) * 0.5); }
+[[gnu::noinline]] float factorOf(float g) { return exact::factorOfDecibels(g); }
 
 #define VORLANE_WIDE __attribute__((target("avx2")))
 

@@ -5,7 +5,8 @@
 // get the gain 1 without any evaluation.
 //
 // Two versions give the same bits: SSE2 (four lanes at a time, the baseline of every build)
-// and AVX2 (eight lanes, the doubles four at a time), chosen once by what the processor offers.
+// and, in the x86-64 builds, AVX2 (eight lanes, the doubles four at a time), chosen once by what
+// the processor offers.
 #pragma once
 
 namespace plugin::gains {
@@ -26,7 +27,7 @@ struct Lanes {
 using Kernel = void (*)(const Lanes& lanes);
 
 void narrowKernel(const Lanes& lanes);
-// Null where the processor (or the compiler) has no AVX2.
+// Null where the processor has no AVX2, and in 32-bit builds.
 Kernel wideKernel();
 // The kernel processing uses: the wide one where it exists.
 Kernel kernel();
