@@ -14,6 +14,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdint>
 
 #include "dsp/util/envelope.h"
 #include "plugin/compressor_gains.h"
@@ -44,13 +45,19 @@ public:
             d[i]->setEnvelope(e[i]);
     }
 
-    VORLANE_LANES_INLINE void track(__m128 d)
+    VORLANE_LANES_INLINE void track(__m128 d) { envelope_ = step(envelope_, d, attack_, release_); }
+
+    // One step of envelopes e towards the rectified samples d.
+    static VORLANE_LANES_INLINE __m128 step(__m128 e, __m128 d, __m128 attack, __m128 release)
     {
-        const __m128 c = lanes::select(_mm_cmpgt_ps(d, envelope_), attack_, release_);
-        envelope_ = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), c), d), _mm_mul_ps(envelope_, c));
+        const __m128 c = lanes::select(_mm_cmpgt_ps(d, e), attack, release);
+        return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), c), d), _mm_mul_ps(e, c));
     }
 
     __m128 envelope() const { return envelope_; }
+    void setEnvelope(__m128 e) { envelope_ = e; }
+    __m128 attack() const { return attack_; }
+    __m128 release() const { return release_; }
 
 private:
     __m128 attack_{}, release_{}, envelope_{};
@@ -134,27 +141,8 @@ public:
         for (int c = 0; c < channels; ++c)
             autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
 
-        int compressing = 0;  // lanes not certainly below their threshold
-        for (int k = 0; k < frames; ++k) {
-            for (int c = 0; c < channels; ++c) {
-                Channel& h = channels_[c];
-                const __m128 d = lanes::magnitude(_mm_load_ps(x[k][c]));
-                h.input.track(d);
-                const __m128 w = lanes::select(_mm_cmpgt_ps(d, h.envelope), h.attack, h.release);
-                h.envelope = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(h.envelope, d), w), d);
-                const __m128 s = _mm_add_ps(h.envelope, channels_[1 - c].envelope);
-                _mm_store_ps(sums[k][c], s);
-                const __m128 quiet = _mm_cmplt_ps(s, h.limit);
-                _mm_store_ps(below[k][c], quiet);
-                compressing += 4 - kLanesSet[_mm_movemask_ps(quiet)];
-                if (autoGain)
-                    _mm_store_ps(inputLevels[k][c], h.input.envelope());
-            }
-            if (channels == 1) {  // channel 1's lanes: nothing to compute
-                _mm_store_ps(sums[k][1], _mm_setzero_ps());
-                _mm_store_ps(below[k][1], _mm_castsi128_ps(_mm_set1_epi32(-1)));
-            }
-        }
+        const int compressing = channels == 2 ? envelopes<2>(x, sums, below, inputLevels, frames, autoGain)
+                                              : envelopes<1>(x, sums, below, inputLevels, frames, autoGain);
 
         // Levels and gains: group by group when most lanes compress, otherwise only the
         // compressing lanes, packed four to a register.
@@ -163,21 +151,10 @@ public:
         else
             gainsOfCompressingLanes(sums, below, gains, frames, channels);
 
-        for (int k = 0; k < frames; ++k) {
-            for (int c = 0; c < channels; ++c) {
-                Channel& h = channels_[c];
-                const __m128 in = _mm_load_ps(x[k][c]);
-                __m128 out = lanes::select(_mm_load_ps(below[k][c]), in,
-                                           _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
-                h.output.track(lanes::magnitude(out));
-                out = _mm_mul_ps(out, h.makeup);
-                _mm_store_ps(y[k][c], out);
-                if (autoGain) {  // the exponent of the auto gain, kept where the input level was
-                    const __m128 difference = _mm_sub_ps(_mm_load_ps(inputLevels[k][c]), h.output.envelope());
-                    _mm_store_ps(inputLevels[k][c], _mm_div_ps(difference, _mm_set1_ps(20.0f)));
-                }
-            }
-        }
+        if (channels == 2)
+            compress<2>(x, below, gains, y, inputLevels, frames, autoGain);
+        else
+            compress<1>(x, below, gains, y, inputLevels, frames, autoGain);
 
         if (autoGain) {
             for (int k = 0; k < frames; ++k) {
@@ -197,6 +174,81 @@ public:
     }
 
 private:
+    // The detectors and envelopes of a run, frame by frame (each frame depends on the one before),
+    // for one or two channels, their states held in registers. Returns the number of lanes not
+    // certainly below their threshold.
+    template <int kChannels>
+    int envelopes(const Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames, bool autoGain)
+    {
+        Channel& h0 = channels_[0];
+        Channel& h1 = channels_[1];
+        __m128 envelope0 = h0.envelope, envelope1 = h1.envelope;
+        __m128 input0 = h0.input.envelope(), input1 = h1.input.envelope();
+        int compressing = 0;
+        const auto step = [&](const Channel& h, __m128 in, __m128& input, __m128& envelope) {
+            const __m128 d = lanes::magnitude(in);
+            input = PeakLanes::step(input, d, h.input.attack(), h.input.release());
+            const __m128 w = lanes::select(_mm_cmpgt_ps(d, envelope), h.attack, h.release);
+            envelope = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(envelope, d), w), d);
+        };
+        const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int k = 0; k < frames; ++k) {
+            step(h0, _mm_load_ps(x[k][0]), input0, envelope0);
+            const __m128 s0 = _mm_add_ps(envelope0, envelope1);  // channel 1's of the frame before
+            const __m128 quiet0 = _mm_cmplt_ps(s0, h0.limit);
+            _mm_store_ps(sums[k][0], s0);
+            _mm_store_ps(below[k][0], quiet0);
+            compressing += 4 - kLanesSet[_mm_movemask_ps(quiet0)];
+            if (autoGain)
+                _mm_store_ps(inputLevels[k][0], input0);
+            if constexpr (kChannels == 2) {
+                step(h1, _mm_load_ps(x[k][1]), input1, envelope1);
+                const __m128 s1 = _mm_add_ps(envelope1, envelope0);
+                const __m128 quiet1 = _mm_cmplt_ps(s1, h1.limit);
+                _mm_store_ps(sums[k][1], s1);
+                _mm_store_ps(below[k][1], quiet1);
+                compressing += 4 - kLanesSet[_mm_movemask_ps(quiet1)];
+                if (autoGain)
+                    _mm_store_ps(inputLevels[k][1], input1);
+            } else {  // channel 1's lanes: nothing to compute
+                _mm_store_ps(sums[k][1], _mm_setzero_ps());
+                _mm_store_ps(below[k][1], all);
+            }
+        }
+        h0.envelope = envelope0;
+        h0.input.setEnvelope(input0);
+        if constexpr (kChannels == 2) {
+            h1.envelope = envelope1;
+            h1.input.setEnvelope(input1);
+        }
+        return compressing;
+    }
+
+    // The gains applied, the output detectors and the make-up (and the auto gain's exponent,
+    // stored over the input levels), frame by frame.
+    template <int kChannels>
+    void compress(const Frames& x, const Frames& below, const Frames& gains, Frames& y, Frames& inputLevels,
+                  int frames, bool autoGain)
+    {
+        __m128 output[2] = {channels_[0].output.envelope(), channels_[1].output.envelope()};
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < kChannels; ++c) {
+                const Channel& h = channels_[static_cast<size_t>(c)];
+                const __m128 in = _mm_load_ps(x[k][c]);
+                __m128 out = lanes::select(_mm_load_ps(below[k][c]), in, _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
+                output[c] = PeakLanes::step(output[c], lanes::magnitude(out), h.output.attack(), h.output.release());
+                out = _mm_mul_ps(out, h.makeup);
+                _mm_store_ps(y[k][c], out);
+                if (autoGain) {
+                    const __m128 difference = _mm_sub_ps(_mm_load_ps(inputLevels[k][c]), output[c]);
+                    _mm_store_ps(inputLevels[k][c], _mm_div_ps(difference, _mm_set1_ps(20.0f)));
+                }
+            }
+        }
+        for (int c = 0; c < kChannels; ++c)
+            channels_[static_cast<size_t>(c)].output.setEnvelope(output[c]);
+    }
+
     static constexpr int kLanesSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
     // Levels and gains of every lane of the run, group by group, then the lowest gains.
@@ -223,34 +275,39 @@ private:
                                  int channels)
     {
         constexpr int kMost = kMaxFrames * 2 * 4 + 7;  // with room for the last run of eight
-        alignas(16) float threshold[2][4], slope[2][4], lowest[2][4];
+        alignas(16) float pattern[2][2][4];             // thresholds, slopes: channel, band
         alignas(16) float packedSums[kMost], packedSkip[kMost], packedThreshold[kMost],
             packedSlope[kMost], packedGains[kMost];
-        int packedAt[kMost];  // lane of the whole run: (frame * 2 + channel) * 4 + band
+        alignas(16) int32_t packedAt[kMost + 3];  // lane of the whole run: (frame * 2 + channel) * 4 + band
         for (size_t c = 0; c < 2; ++c) {
-            _mm_store_ps(threshold[c], channels_[c].threshold);
-            _mm_store_ps(slope[c], channels_[c].slope);
-            _mm_store_ps(lowest[c], channels_[c].lowest);
+            _mm_store_ps(pattern[0][c], channels_[c].threshold);
+            _mm_store_ps(pattern[1][c], channels_[c].slope);
         }
-        float* const allGains = &gains[0][0][0];
-        const float* const allSums = &sums[0][0][0];
+        // The places of a group's compressing lanes, first, for each pattern of quiet lanes.
+        static constexpr int32_t kCompressing[16][4] = {
+            {0, 1, 2, 3}, {1, 2, 3, 0}, {0, 2, 3, 0}, {2, 3, 0, 0}, {0, 1, 3, 0}, {1, 3, 0, 0},
+            {0, 3, 0, 0}, {3, 0, 0, 0}, {0, 1, 2, 0}, {1, 2, 0, 0}, {0, 2, 0, 0}, {2, 0, 0, 0},
+            {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
         int count = 0;
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 _mm_store_ps(gains[k][c], _mm_set1_ps(1.0f));
                 const int quiet = _mm_movemask_ps(_mm_load_ps(below[k][c]));
-                for (int b = 0; b < 4; ++b) {
-                    if ((quiet >> b) & 1)
-                        continue;
-                    const int at = (k * 2 + c) * 4 + b;
-                    packedSums[count] = allSums[at];
-                    packedSkip[count] = 0.0f;
-                    packedThreshold[count] = threshold[c][b];
-                    packedSlope[count] = slope[c][b];
-                    packedAt[count] = at;
-                    ++count;
-                }
+                const __m128i first = _mm_set1_epi32((k * 2 + c) * 4);
+                const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompressing[quiet]));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(packedAt + count), _mm_add_epi32(first, places));
+                count += 4 - kLanesSet[quiet];
             }
+        }
+        const float* const allSums = &sums[0][0][0];
+        const float* const thresholds = &pattern[0][0][0];
+        const float* const slopes = &pattern[1][0][0];
+        for (int i = 0; i < count; ++i) {
+            const int at = packedAt[i];
+            packedSums[i] = allSums[at];
+            packedSkip[i] = 0.0f;
+            packedThreshold[i] = thresholds[at & 7];
+            packedSlope[i] = slopes[at & 7];
         }
         const float all = std::bit_cast<float>(~0u);
         for (int i = count; i < count + 7; ++i) {
@@ -258,15 +315,15 @@ private:
             packedSkip[i] = all;
         }
         kernel_({packedSums, packedSkip, packedThreshold, packedSlope, 0, packedGains, count});
-        for (int i = 0; i < count; ++i) {
-            const int at = packedAt[i];
-            const float gain = packedGains[i];
-            allGains[at] = gain;
-            float& low = lowest[(at >> 2) & 1][at & 3];
-            low = gain < low ? gain : low;
+        float* const allGains = &gains[0][0][0];
+        for (int i = 0; i < count; ++i)
+            allGains[packedAt[i]] = packedGains[i];
+        for (int k = 0; k < frames; ++k) {
+            for (int c = 0; c < channels; ++c) {
+                Channel& h = channels_[static_cast<size_t>(c)];
+                h.lowest = lanes::select(_mm_load_ps(below[k][c]), h.lowest, _mm_min_ps(_mm_load_ps(gains[k][c]), h.lowest));
+            }
         }
-        for (int c = 0; c < channels; ++c)
-            channels_[c].lowest = _mm_load_ps(lowest[c]);
     }
 
     struct Channel {

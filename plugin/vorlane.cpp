@@ -243,7 +243,11 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
     alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
     alignas(16) CompressorLanes::Frames compressed;
-    const __m128 divisor = _mm_set1_ps(static_cast<float>(n));
+    // The meters take the channels' mean: a division by n, which the product with 1/n gives
+    // exactly for n = 1 and 2; without channels, 0/0 is not a number (of either sign, which the
+    // meter's rectifier clears).
+    const float inverse = n == 2 ? 0.5f : n == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN();
+    const __m128 inverseCount = _mm_set1_ps(inverse);
     const __m128 zero = _mm_setzero_ps();
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t count = std::min(kChunk, frames - start);
@@ -283,8 +287,8 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
                 }
                 outputs[c][i] = out * g;
             }
-            inputLevels.track(lanes::magnitude(_mm_div_ps(inSum, divisor)));
-            outputLevels.track(lanes::magnitude(_mm_div_ps(outSum, divisor)));
+            inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
+            outputLevels.track(lanes::magnitude(_mm_mul_ps(outSum, inverseCount)));
         }
     }
     compressors.store(n);
