@@ -130,6 +130,26 @@ public:
     // are what channel 0's levels see).
     void process(const Frames& x, Frames& y, int frames, int channels)
     {
+        alignas(16) Frames in;
+        process(in, frames, channels,
+                [&](int k, __m128& x0, __m128& x1) {
+                    x0 = _mm_load_ps(x[k][0]);
+                    x1 = _mm_load_ps(x[k][1]);
+                },
+                [&](int k, __m128 y0, __m128 y1) {
+                    _mm_store_ps(y[k][0], y0);
+                    _mm_store_ps(y[k][1], y1);
+                });
+    }
+
+    // The same with the samples coming from source(frame, x0, x1), which sets both channels'
+    // four bands (channel 1's are ignored with one channel; x keeps them all), and the results
+    // going to sink(frame, y0, y1), frame by frame. The first pass calls the source and the
+    // last the sink, so that their work overlaps with the detectors' (each frame of which must
+    // wait for the one before).
+    template <typename Source, typename Sink>
+    void process(Frames& x, int frames, int channels, Source&& source, Sink&& sink)
+    {
         if (channels <= 0)
             return;
         alignas(16) Frames sums;
@@ -141,8 +161,9 @@ public:
         for (int c = 0; c < channels; ++c)
             autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
 
-        const int compressing = channels == 2 ? envelopes<2>(x, sums, below, inputLevels, frames, autoGain)
-                                              : envelopes<1>(x, sums, below, inputLevels, frames, autoGain);
+        const int compressing = channels == 2
+                                    ? envelopes<2>(source, x, sums, below, inputLevels, frames, autoGain)
+                                    : envelopes<1>(source, x, sums, below, inputLevels, frames, autoGain);
 
         // Levels and gains: group by group when most lanes compress, otherwise only the
         // compressing lanes, packed four to a register.
@@ -151,20 +172,31 @@ public:
         else
             gainsOfCompressingLanes(sums, below, gains, frames, channels);
 
-        if (channels == 2)
-            compress<2>(x, below, gains, y, inputLevels, frames, autoGain);
-        else
-            compress<1>(x, below, gains, y, inputLevels, frames, autoGain);
-
-        if (autoGain) {
+        if (!autoGain) {
+            if (channels == 2)
+                compress<2>(sink, x, below, gains, inputLevels, frames, false);
+            else
+                compress<1>(sink, x, below, gains, inputLevels, frames, false);
+        } else {
+            // The auto gain's powers run back to back, after the other steps of every frame.
+            alignas(16) Frames y;
+            auto keep = [&](int k, __m128 y0, __m128 y1) {
+                _mm_store_ps(y[k][0], y0);
+                _mm_store_ps(y[k][1], y1);
+            };
+            if (channels == 2)
+                compress<2>(keep, x, below, gains, inputLevels, frames, true);
+            else
+                compress<1>(keep, x, below, gains, inputLevels, frames, true);
+            const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
             for (int k = 0; k < frames; ++k) {
                 for (int c = 0; c < channels; ++c) {
                     const __m128 on = channels_[c].autoGain;
-                    const __m128 factor = exact::lanes::powersOfTen(_mm_load_ps(inputLevels[k][c]),
-                                                                    _mm_xor_ps(on, _mm_castsi128_ps(_mm_set1_epi32(-1))));
+                    const __m128 factor = exact::lanes::powersOfTen(_mm_load_ps(inputLevels[k][c]), _mm_xor_ps(on, all));
                     const __m128 out = _mm_load_ps(y[k][c]);
                     _mm_store_ps(y[k][c], lanes::select(on, _mm_mul_ps(factor, out), out));
                 }
+                sink(k, _mm_load_ps(y[k][0]), _mm_load_ps(y[k][1]));
             }
         }
 
@@ -177,8 +209,9 @@ private:
     // The detectors and envelopes of a run, frame by frame (each frame depends on the one before),
     // for one or two channels, their states held in registers. Returns the number of lanes not
     // certainly below their threshold.
-    template <int kChannels>
-    int envelopes(const Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames, bool autoGain)
+    template <int kChannels, typename Source>
+    int envelopes(Source& source, Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames,
+                  bool autoGain)
     {
         Channel& h0 = channels_[0];
         Channel& h1 = channels_[1];
@@ -193,7 +226,11 @@ private:
         };
         const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
         for (int k = 0; k < frames; ++k) {
-            step(h0, _mm_load_ps(x[k][0]), input0, envelope0);
+            __m128 x0, x1;
+            source(k, x0, x1);
+            _mm_store_ps(x[k][0], x0);
+            _mm_store_ps(x[k][1], x1);
+            step(h0, x0, input0, envelope0);
             const __m128 s0 = _mm_add_ps(envelope0, envelope1);  // channel 1's of the frame before
             const __m128 quiet0 = _mm_cmplt_ps(s0, h0.limit);
             _mm_store_ps(sums[k][0], s0);
@@ -202,7 +239,7 @@ private:
             if (autoGain)
                 _mm_store_ps(inputLevels[k][0], input0);
             if constexpr (kChannels == 2) {
-                step(h1, _mm_load_ps(x[k][1]), input1, envelope1);
+                step(h1, x1, input1, envelope1);
                 const __m128 s1 = _mm_add_ps(envelope1, envelope0);
                 const __m128 quiet1 = _mm_cmplt_ps(s1, h1.limit);
                 _mm_store_ps(sums[k][1], s1);
@@ -224,26 +261,28 @@ private:
         return compressing;
     }
 
-    // The gains applied, the output detectors and the make-up (and the auto gain's exponent,
-    // stored over the input levels), frame by frame.
-    template <int kChannels>
-    void compress(const Frames& x, const Frames& below, const Frames& gains, Frames& y, Frames& inputLevels,
+    // The gains applied, the output detectors and the make-up, frame by frame, each frame then
+    // handed to sink (with auto gain, the exponent of its factor is stored over the input
+    // levels, and the samples handed over still lack the factor).
+    template <int kChannels, typename Sink>
+    void compress(Sink& sink, const Frames& x, const Frames& below, const Frames& gains, Frames& inputLevels,
                   int frames, bool autoGain)
     {
         __m128 output[2] = {channels_[0].output.envelope(), channels_[1].output.envelope()};
         for (int k = 0; k < frames; ++k) {
+            __m128 out[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
             for (int c = 0; c < kChannels; ++c) {
                 const Channel& h = channels_[static_cast<size_t>(c)];
                 const __m128 in = _mm_load_ps(x[k][c]);
-                __m128 out = lanes::select(_mm_load_ps(below[k][c]), in, _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
-                output[c] = PeakLanes::step(output[c], lanes::magnitude(out), h.output.attack(), h.output.release());
-                out = _mm_mul_ps(out, h.makeup);
-                _mm_store_ps(y[k][c], out);
+                __m128 v = lanes::select(_mm_load_ps(below[k][c]), in, _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
+                output[c] = PeakLanes::step(output[c], lanes::magnitude(v), h.output.attack(), h.output.release());
+                out[c] = _mm_mul_ps(v, h.makeup);
                 if (autoGain) {
                     const __m128 difference = _mm_sub_ps(_mm_load_ps(inputLevels[k][c]), output[c]);
                     _mm_store_ps(inputLevels[k][c], _mm_div_ps(difference, _mm_set1_ps(20.0f)));
                 }
             }
+            sink(k, out[0], out[1]);
         }
         for (int c = 0; c < kChannels; ++c)
             channels_[static_cast<size_t>(c)].output.setEnvelope(output[c]);

@@ -242,7 +242,6 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
 
     constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
     alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
-    alignas(16) CompressorLanes::Frames compressed;
     // The meters take the channels' mean: a division by n, which the product with 1/n gives
     // exactly for n = 1 and 2; without channels, 0/0 is not a number (of either sign, which the
     // meter's rectifier clears).
@@ -251,44 +250,48 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     const __m128 zero = _mm_setzero_ps();
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t count = std::min(kChunk, frames - start);
-        if (n > 0) {
-            const float* const in0 = inputs[0] + start;
-            const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
-            for (int32_t i = 0; i < count; ++i) {
-                __m128 channel0, channel1;
-                crossover.process(in0[i], in1 != nullptr ? in1[i] : 0.0f, channel0, channel1);
-                _mm_store_ps(bands[i][0], channel0);
-                _mm_store_ps(bands[i][1], channel1);
-            }
-        }
-        compressors.process(bands, compressed, count, n);
-        for (int32_t k = 0; k < count; ++k) {
+        const float* const in0 = n > 0 ? inputs[0] + start : nullptr;
+        const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
+        // Frame k of the chunk through the crossovers.
+        auto split = [&](int k, __m128& channel0, __m128& channel1) {
+            crossover.process(in0[k], in1 != nullptr ? in1[k] : 0.0f, channel0, channel1);
+        };
+        // Frame k's compressed bands: solo and sum, output gain, meters.
+        auto deliver = [&](int k, __m128 y0, __m128 y1) {
             const int32_t i = start + k;
+            alignas(16) float y[2][4];
+            _mm_store_ps(y[0], y0);
+            _mm_store_ps(y[1], y1);
             __m128 inSum = zero;
             __m128 outSum = zero;
             for (int j = 0; j < n; ++j) {
-                const auto c = static_cast<size_t>(j);
                 inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
-                outSum = _mm_add_ps(outSum, _mm_load_ps(compressed[k][j]));
-                const float* const y = compressed[k][j];
+                outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
+                const float* const b = y[j];
                 float out;
                 if (anySolo) {
                     out = 0.0f;
                     if (solo[0])
-                        out = out + y[0];
+                        out = out + b[0];
                     if (solo[1])
-                        out = out + y[1];
+                        out = out + b[1];
                     if (solo[2])
-                        out = out + y[2];
+                        out = out + b[2];
                     if (solo[3])
-                        out = out + y[3];
+                        out = out + b[3];
                 } else {
-                    out = ((y[0] + y[1]) + y[2]) + y[3];
+                    out = ((b[0] + b[1]) + b[2]) + b[3];
                 }
-                outputs[c][i] = out * g;
+                outputs[static_cast<size_t>(j)][i] = out * g;
             }
             inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
             outputLevels.track(lanes::magnitude(_mm_mul_ps(outSum, inverseCount)));
+        };
+        if (n > 0) {
+            compressors.process(bands, count, n, split, deliver);
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                deliver(k, zero, zero);
         }
     }
     compressors.store(n);
