@@ -1,9 +1,11 @@
 // The processBlock cases of plugin_bench without Google Benchmark, so that every preset builds it
 // (the Windows builds run it under Wine): nanoseconds of the thread's CPU time per stereo frame
-// (other programs on the same core do not count), median of REPETITIONS measurements of four
-// passes over about one second of audio (default 15), and the speed as a multiple of real time.
+// (other programs on the same core do not count), median of REPETITIONS measurements (default
+// 15) of PASSES passes over about one second of audio (default 4; more where the thread clock
+// is coarse, as under Wine, where it counts in steps of 10 ms), and the speed as a multiple of
+// real time.
 //
-// Usage: plugin_timing [REPETITIONS]
+// Usage: plugin_timing [REPETITIONS [PASSES]]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,7 @@ int main(int argc, char** argv)
 {
     using namespace bench_setup;
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    constexpr int kPasses = 4;  // a measurement long against a coarse thread clock
+    const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
     const auto in = music();
     std::vector<std::vector<float>> out(2, std::vector<float>(kFrames));
     struct Case {
@@ -57,9 +59,9 @@ int main(int argc, char** argv)
         std::vector<double> seconds;
         for (int r = 0; r < repetitions; ++r) {
             const double start = threadSeconds();
-            for (int pass = 0; pass < kPasses; ++pass)
+            for (int pass = 0; pass < passes; ++pass)
                 processAll(client, in, out);
-            seconds.push_back((threadSeconds() - start) / kPasses);
+            seconds.push_back((threadSeconds() - start) / passes);
         }
         std::sort(seconds.begin(), seconds.end());
         const double median = seconds[seconds.size() / 2];
