@@ -248,6 +248,7 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     const float inverse = n == 2 ? 0.5f : n == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN();
     const __m128 inverseCount = _mm_set1_ps(inverse);
     const __m128 zero = _mm_setzero_ps();
+    const __m128 gain = _mm_set1_ps(g);
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t count = std::min(kChunk, frames - start);
         const float* const in0 = n > 0 ? inputs[0] + start : nullptr;
@@ -259,30 +260,36 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
         // Frame k's compressed bands: solo and sum, output gain, meters.
         auto deliver = [&](int k, __m128 y0, __m128 y1) {
             const int32_t i = start + k;
-            alignas(16) float y[2][4];
-            _mm_store_ps(y[0], y0);
-            _mm_store_ps(y[1], y1);
             __m128 inSum = zero;
             __m128 outSum = zero;
             for (int j = 0; j < n; ++j) {
                 inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
                 outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
-                const float* const b = y[j];
-                float out;
-                if (anySolo) {
-                    out = 0.0f;
-                    if (solo[0])
-                        out = out + b[0];
-                    if (solo[1])
-                        out = out + b[1];
-                    if (solo[2])
-                        out = out + b[2];
-                    if (solo[3])
-                        out = out + b[3];
-                } else {
-                    out = ((b[0] + b[1]) + b[2]) + b[3];
+            }
+            if (n == 0) {
+                // nothing to write: the meters alone are fed
+            } else if (!anySolo) {
+                // ((y1 + y2) + y3) + y4 of both channels at once, channel j in lane j.
+                const __m128 low = _mm_unpacklo_ps(y0, y1);   // band 1 and 2 of both channels
+                const __m128 high = _mm_unpackhi_ps(y0, y1);  // band 3 and 4
+                __m128 out = _mm_add_ps(low, _mm_movehl_ps(low, low));
+                out = _mm_add_ps(out, high);
+                out = _mm_add_ps(out, _mm_movehl_ps(high, high));
+                out = _mm_mul_ps(out, gain);
+                _mm_store_ss(outputs[0] + i, out);
+                if (n == 2)
+                    _mm_store_ss(outputs[1] + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+            } else {
+                alignas(16) float y[2][4];
+                _mm_store_ps(y[0], y0);
+                _mm_store_ps(y[1], y1);
+                for (int j = 0; j < n; ++j) {
+                    float out = 0.0f;
+                    for (size_t b = 0; b < 4; ++b)
+                        if (solo[b])
+                            out = out + y[j][b];
+                    outputs[static_cast<size_t>(j)][i] = out * g;
                 }
-                outputs[static_cast<size_t>(j)][i] = out * g;
             }
             inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
             outputLevels.track(lanes::magnitude(_mm_mul_ps(outSum, inverseCount)));

@@ -8,12 +8,14 @@
 # 2. Music-like material made with sox: a kick on every beat at 120 bpm (a sine falling from 110
 #    to 45 Hz), a plucked square-wave bass line (A1 A1 C2 G1), a two-note chord swelling slowly
 #    and high-passed noise hats on every eighth note, mixed and normalised to -1 dBFS.
-#    vorlane-render runs the "Soft Master" preset; sox mcompand runs the same crossovers and
-#    band settings (thresholds -12, -8, -13, -22 dB, ratio 4, the preset's attack and release).
+#    vorlane-render runs the "Soft Master" preset. sox mcompand runs twice: with the peer
+#    settings of file 1 (the yardstick of every figure) and with Soft Master's own crossovers and
+#    bands (thresholds -12, -8, -13, -22 dB, ratio 4, the preset's attack and release times),
+#    which sox runs faster: it too skips work below its thresholds.
 #
 # Usage: bench/peers/compare.sh [RUNS] (default 7). Needs the native build of vorlane-render
 # (VORLANE_RENDER=path to use another) and the peers, which this script does not install:
-#   apt-get install sox libsox-fmt-all lv2file calf-plugins lsp-plugins-ladspa zam-plugins time
+#   apt-get install sox libsox-fmt-all lv2file calf-plugins lsp-plugins-ladspa zam-plugins
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-7}
@@ -67,17 +69,19 @@ noise+=("sox copy (file handling only)|sox $work/noise.wav $work/out-copy.wav")
 
 music=()
 music+=("vorlane-render \"Soft Master\"|$render $work/music.wav -o $work/out-vorlane-music.wav --preset 'Soft Master' >/dev/null")
+music+=("sox mcompand (4 bands)|sox $work/music.wav $work/out-sox-music.wav mcompand '$band' 120 '$band' 1000 '$band' 6000 '$band'")
 soft=("0.02,0.3 6:-12,-12,0,-9" 190 "0.001,0.2 6:-8,-8,0,-6" 901 "0.002,0.3 6:-13,-13,0,-9.75" 4260 "0.001,0.5 6:-22,-22,0,-16.5")
 printf -v soft_args '%q ' "${soft[@]}"
-music+=("sox mcompand (4 bands)|sox $work/music.wav $work/out-sox-music.wav mcompand $soft_args")
+music+=("sox, Soft Master's bands|sox $work/music.wav $work/out-sox-soft.wav mcompand $soft_args")
 music+=("sox copy (file handling only)|sox $work/music.wav $work/out-copy-music.wav")
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 
 # Runs the tools of one file round-robin (so a change of load on the machine touches all of
 # them alike) and prints the table.
+# compare TITLE OTHER ENTRY...: OTHER names a second yardstick (a second ratio column) or is empty.
 compare() {
-  local title=$1; shift
+  local title=$1 other=$2; shift 2
   local -a entries=("$@") names=() times=()
   local i run t
   for i in "${!entries[@]}"; do
@@ -88,27 +92,35 @@ compare() {
   for run in $(seq "$runs"); do
     for i in "${!entries[@]}"; do
       [ -n "${names[i]}" ] || continue
-      t=$( { /usr/bin/time -f "%U" taskset -c "$core" bash -c "${entries[i]#*|}" ; } 2>&1 >/dev/null | tail -1 )
+      # bash's own timer: user CPU of the command and its children, in milliseconds
+      t=$( { TIMEFORMAT=%3U; time taskset -c "$core" bash -c "${entries[i]#*|}" ; } 2>&1 >/dev/null | tail -1 )
       times[i]="${times[i]} $t"
     done
   done
   local -a seconds=()
-  local sox=0
+  local sox=0 second=0
   for i in "${!entries[@]}"; do
     [ -n "${names[i]}" ] || continue
     seconds[i]=$(printf '%s\n' ${times[i]} | median)
     [ "${names[i]}" = "sox mcompand (4 bands)" ] && sox=${seconds[i]}
+    [ -n "$other" ] && [ "${names[i]}" = "$other" ] && second=${seconds[i]}
   done
   printf '\n%s\n60 s of stereo 48 kHz float, core %s, median user CPU of %s runs\n' "$title" "$core" "$runs"
-  printf '%-36s %9s %14s %20s\n' "tool" "seconds" "x real time" "sox mcompand / this"
+  if [ -n "$other" ]; then
+    printf '%-36s %9s %14s %20s %32s\n' "tool" "seconds" "x real time" "sox mcompand / this" "$other / this"
+  else
+    printf '%-36s %9s %14s %20s\n' "tool" "seconds" "x real time" "sox mcompand / this"
+  fi
   for i in "${!entries[@]}"; do
     [ -n "${names[i]}" ] || continue
-    awk -v n="${names[i]}" -v s="${seconds[i]}" -v b="$sox" 'BEGIN {
+    awk -v n="${names[i]}" -v s="${seconds[i]}" -v b="$sox" -v o="$second" -v two="${other:+1}" 'BEGIN {
       xr = (s > 0) ? sprintf("%.0f", 60 / s) : "-";
       ratio = (s > 0 && b > 0) ? sprintf("%.2fx", b / s) : "-";
-      printf "%-36s %9.2f %14s %20s\n", n, s, xr, ratio }'
+      printf "%-36s %9.3f %14s %20s", n, s, xr, ratio;
+      if (two) printf " %32s", (s > 0 && o > 0) ? sprintf("%.2fx", o / s) : "-";
+      printf "\n" }'
   done
 }
 
-compare "Pink noise, every band compressing (-30 dB, 4:1, 10 ms / 100 ms)" "${noise[@]}"
-compare "Music-like material, vorlane \"Soft Master\", sox with the same bands" "${music[@]}"
+compare "Pink noise, every band compressing (-30 dB, 4:1, 10 ms / 100 ms)" "" "${noise[@]}"
+compare "Music-like material, vorlane \"Soft Master\"" "sox, Soft Master's bands" "${music[@]}"
