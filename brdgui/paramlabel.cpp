@@ -9,7 +9,8 @@ namespace brdgui {
 
 UIParamLabel::UIParamLabel(framework::UIContext& context, client::FloatParameter& parameter,
                            framework::Font& font, framework::RGBA textColor, int32_t textSize,
-                           int32_t decimals, int32_t maxDigits, std::string_view suffix)
+                           int32_t decimals, int32_t maxDigits, std::string_view suffix,
+                           const framework::IntRect& rect)
     : UIElement(context, framework::kDrawRaw),
       parameter_(parameter),
       font_(&font),
@@ -18,8 +19,10 @@ UIParamLabel::UIParamLabel(framework::UIContext& context, client::FloatParameter
       decimals_(decimals),
       maxDigits_(maxDigits),
       suffix_(suffix) {
-    // Every field is set before the label registers: a host may change the parameter on
-    // another thread while the editor is being built, and that change composes the text.
+    // Every field, the position included, is set before the label registers: a host may
+    // change the parameter on another thread while the editor is being built, and that change
+    // composes the text and queues a redraw of the label's rectangle.
+    position = rect;
     parameter_.addListener(*this);
     refresh();
 }

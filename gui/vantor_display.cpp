@@ -37,9 +37,10 @@ VantorDisplay::VantorDisplay(framework::UIContext& context, client::FloatParamet
                              client::FloatParameter& f2, client::FloatParameter& f3,
                              client::FloatParameter& thresholdLow, client::FloatParameter& thresholdLowMid,
                              client::FloatParameter& thresholdHighMid, client::FloatParameter& thresholdHigh,
-                             framework::Font& font)
+                             framework::Font& font, const framework::IntRect& rect)
     : UIBufferedElementRaw(context, framework::kDrawRaw), font_(font)
 {
+    position = rect;
     handleImage_ = framework::decodeImageRgba(assets::crossover_handle_png, assets::crossover_handle_png_size);
 
     crossovers_ = {&f1, &f2, &f3};

@@ -46,13 +46,14 @@ public:
     static constexpr framework::RGBA kReadoutTextColor{230, 230, 230, 255};
     static constexpr framework::RGBA kHandleTextColor{200, 200, 200, 255};
 
-    // Registers with the four thresholds; the editor sets the position afterwards. The
-    // parameters and the font outlive the display.
+    // Takes `rect` as its position, then registers with the four thresholds (a host may
+    // change one on another thread while the editor is built, and the change reads the
+    // position). The parameters and the font outlive the display.
     VantorDisplay(framework::UIContext& context, client::FloatParameter& f1,
                   client::FloatParameter& f2, client::FloatParameter& f3,
                   client::FloatParameter& thresholdLow, client::FloatParameter& thresholdLowMid,
                   client::FloatParameter& thresholdHighMid, client::FloatParameter& thresholdHigh,
-                  framework::Font& font);
+                  framework::Font& font, const framework::IntRect& rect = {});
     ~VantorDisplay() override;
 
     // ---- Crossover dragging (user-interface thread) ----------------------------------------

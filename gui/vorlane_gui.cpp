@@ -80,88 +80,83 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
     auto boolParam = [this](int32_t index) -> client::BoolParameter& {
         return static_cast<client::BoolParameter&>(*ownerClient_.parameterAt(index));
     };
-    // A control listens to its parameter from the moment it is built.
-    auto knob = [&](int32_t index, const OwnedImage& strip) {
+    // A control listens to its parameter from the moment it is built, and a host may change
+    // the parameter on another thread meanwhile: the change queues a redraw of the control's
+    // rectangle. So each widget takes its rectangle before it listens.
+    auto slider = [&](int32_t index, const IntRect& rect) {
         client::FloatParameter& p = floatParam(index);
-        auto* k = addChild(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity));
-        p.addListener(*k);
-        return k;
-    };
-    auto toggle = [&](int32_t index, const OwnedImage& on, const OwnedImage& off) {
-        client::BoolParameter& p = boolParam(index);
-        auto* s = addChild(std::make_unique<framework::UIImageSwitch>(ctx, p, on, off));
+        auto* s = addChild(
+            std::make_unique<framework::UIFilmstripSlider>(ctx, p, sliderStrip_, kFrames, kSliderSensitivity));
+        s->position = rect;
         p.addListener(*s);
         return s;
     };
-    auto label = [&](int32_t index, int32_t maxDigits, std::string_view suffix) {
-        return addChild(std::make_unique<brdgui::UIParamLabel>(ctx, floatParam(index), *font_, kLabelColour,
-                                                               kLabelTextSize, kLabelDecimals, maxDigits, suffix));
+    auto knob = [&](int32_t index, const OwnedImage& strip, const IntRect& rect) {
+        client::FloatParameter& p = floatParam(index);
+        auto* k = addChild(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity));
+        k->position = rect;
+        p.addListener(*k);
+        return k;
     };
-    auto labelA = [&](int32_t index) { return label(index, kKindADigits, ""); };
-    auto labelB = [&](int32_t index) { return label(index, kKindBDigits, " "); };
+    auto toggle = [&](int32_t index, const OwnedImage& on, const OwnedImage& off, const IntRect& rect) {
+        client::BoolParameter& p = boolParam(index);
+        auto* s = addChild(std::make_unique<framework::UIImageSwitch>(ctx, p, on, off));
+        s->position = rect;
+        p.addListener(*s);
+        return s;
+    };
+    auto label = [&](int32_t index, int32_t maxDigits, std::string_view suffix, const IntRect& rect) {
+        return addChild(std::make_unique<brdgui::UIParamLabel>(ctx, floatParam(index), *font_, kLabelColour,
+                                                               kLabelTextSize, kLabelDecimals, maxDigits, suffix,
+                                                               rect));
+    };
+    auto labelA = [&](int32_t index, const IntRect& rect) { return label(index, kKindADigits, "", rect); };
+    auto labelB = [&](int32_t index, const IntRect& rect) { return label(index, kKindBDigits, " ", rect); };
 
     for (int32_t b = 0; b < kBands; ++b) {
         const int32_t p = kParamsPerBand * b;
+        const int32_t dx = kBandShift * b;
         BandWidgets& w = bands_[b];
-        client::FloatParameter& threshold = floatParam(p);
-        w.thresholdSlider = addChild(
-            std::make_unique<framework::UIFilmstripSlider>(ctx, threshold, sliderStrip_, kFrames, kSliderSensitivity));
-        threshold.addListener(*w.thresholdSlider);
-        w.attackKnob = knob(p + 1, knobStrip_);
-        w.releaseKnob = knob(p + 2, knobStrip_);
-        w.ratioKnob = knob(p + 3, knobStrip_);
-        w.gainKnob = knob(p + 4, knobStrip_);
+        w.thresholdSlider = slider(p, kThresholdSliderRect.offset(dx, 0));
+        w.attackKnob = knob(p + 1, knobStrip_, kAttackKnobRect.offset(dx, 0));
+        w.releaseKnob = knob(p + 2, knobStrip_, kReleaseKnobRect.offset(dx, 0));
+        w.ratioKnob = knob(p + 3, knobStrip_, kRatioKnobRect.offset(dx, 0));
+        w.gainKnob = knob(p + 4, knobStrip_, kGainKnobRect.offset(dx, 0));
     }
     for (int32_t b = 0; b < kBands; ++b) {
         const int32_t p = kParamsPerBand * b;
+        const int32_t dx = kBandShift * b;
         BandWidgets& w = bands_[b];
-        w.thresholdLabel = labelA(p);
-        w.attackLabel = labelA(p + 1);
-        w.releaseLabel = labelA(p + 2);
-        w.ratioLabel = labelB(p + 3);
-        w.gainLabel = labelB(p + 4);
+        w.thresholdLabel = labelA(p, b == 0 ? kLowThresholdLabelRect : kThresholdLabelRect.offset(dx, 0));
+        w.attackLabel = labelA(p + 1, kAttackLabelRect.offset(dx, 0));
+        w.releaseLabel = labelA(p + 2, kReleaseLabelRect.offset(dx, 0));
+        w.ratioLabel = labelB(p + 3, kRatioLabelRect.offset(dx, 0));
+        w.gainLabel = labelB(p + 4, kGainLabelRect.offset(dx, 0));
     }
 
     bandDisplay_ = addChild(std::make_unique<VantorDisplay>(ctx, floatParam(kF1), floatParam(kF1 + 1),
                                                             floatParam(kF1 + 2), floatParam(0), floatParam(5),
-                                                            floatParam(10), floatParam(15), *font_));
+                                                            floatParam(10), floatParam(15), *font_,
+                                                            kBandDisplayRect));
 
     soloOnImage_ = decode(assets::switch_on_png, assets::switch_on_png_size);
     soloOffImage_ = decode(assets::switch_off_png, assets::switch_off_png_size);
     glossImage_ = decode(assets::gloss_png, assets::gloss_png_size);
     gloss_ = addChild(std::make_unique<brdgui::UIBitmap>(ctx, glossImage_));
+    gloss_->position = kGlossRect;
 
-    for (int32_t b = 0; b < kBands; ++b)
-        bands_[b].soloSwitch = toggle(kSoloLow + b, soloOnImage_, soloOffImage_);
+    for (int32_t b = 0; b < kBands; ++b) {
+        bands_[b].soloSwitch =
+            toggle(kSoloLow + b, soloOnImage_, soloOffImage_, kSoloSwitchRect.offset(kBandShift * b, 0));
+    }
 
     autoGainOnImage_ = decode(assets::switch_on_png, assets::switch_on_png_size);
     autoGainOffImage_ = decode(assets::switch_off_png, assets::switch_off_png_size);
-    autoGainSwitch_ = toggle(kAutoGain, autoGainOnImage_, autoGainOffImage_);
+    autoGainSwitch_ = toggle(kAutoGain, autoGainOnImage_, autoGainOffImage_, kAutoGainSwitchRect);
 
-    outputGainKnob_ = knob(kOutputGain, smallKnobStrip_);
-    outputGainLabel_ = labelB(kOutputGain);
+    outputGainKnob_ = knob(kOutputGain, smallKnobStrip_, kOutputGainKnobRect);
+    outputGainLabel_ = labelB(kOutputGain, kOutputGainLabelRect);
     logo_ = addChild(std::make_unique<brdgui::UIImageLogo>(ctx, logoImage_, ownerClient_.identity().homepage));
-
-    for (int32_t b = 0; b < kBands; ++b) {
-        const int32_t dx = kBandShift * b;
-        BandWidgets& w = bands_[b];
-        w.thresholdSlider->position = kThresholdSliderRect.offset(dx, 0);
-        w.attackKnob->position = kAttackKnobRect.offset(dx, 0);
-        w.releaseKnob->position = kReleaseKnobRect.offset(dx, 0);
-        w.ratioKnob->position = kRatioKnobRect.offset(dx, 0);
-        w.gainKnob->position = kGainKnobRect.offset(dx, 0);
-        w.thresholdLabel->position = b == 0 ? kLowThresholdLabelRect : kThresholdLabelRect.offset(dx, 0);
-        w.attackLabel->position = kAttackLabelRect.offset(dx, 0);
-        w.releaseLabel->position = kReleaseLabelRect.offset(dx, 0);
-        w.ratioLabel->position = kRatioLabelRect.offset(dx, 0);
-        w.gainLabel->position = kGainLabelRect.offset(dx, 0);
-        w.soloSwitch->position = kSoloSwitchRect.offset(dx, 0);
-    }
-    bandDisplay_->position = kBandDisplayRect;
-    gloss_->position = kGlossRect;
-    autoGainSwitch_->position = kAutoGainSwitchRect;
-    outputGainKnob_->position = kOutputGainKnobRect;
-    outputGainLabel_->position = kOutputGainLabelRect;
     logo_->position = kLogoRect;
 }
 

@@ -44,6 +44,13 @@ public:
     // offline tools; processing never reads it).
     float peakGainReduction() const { return 1.0f - lowestGain_; }
     void resetPeakGainReduction() { lowestGain_ = 1.0f; }
+    // Both auto-gain detectors back to envelope 0, as in a new compressor (initialize only
+    // lets them decay one step).
+    void clearDetectors()
+    {
+        inputDetector_->clearEnvelope();
+        outputDetector_->clearEnvelope();
+    }
     void setAutoGain(bool on) { autoGain_ = on; }
     // Links both directions; there is no unlinking.
     void linkStereo(VantrisCompressor& partner);

@@ -1,5 +1,7 @@
 #include "plugin/vorlane.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -28,6 +30,35 @@ void appendNew(std::vector<std::unique_ptr<T>>& list)
 {
     list.push_back(std::make_unique<T>());
 }
+
+// v - v is +0 for every finite v (a denormal too, with or without denormals-are-zero) and NaN
+// for an infinity or a NaN, so these tests need no branch per value.
+
+// Whether every one of count samples is finite; four at a time.
+bool samplesFinite(const float* samples, int32_t count)
+{
+    __m128 any = _mm_setzero_ps();
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 x = _mm_loadu_ps(samples + i);
+        any = _mm_or_ps(any, _mm_sub_ps(x, x));
+    }
+    for (; i < count; ++i) {
+        const __m128 x = _mm_set_ss(samples[i]);
+        any = _mm_or_ps(any, _mm_sub_ps(x, x));
+    }
+    return _mm_movemask_ps(_mm_cmpneq_ps(any, _mm_setzero_ps())) == 0;
+}
+
+// Collects values; finite() tells whether all of them were finite.
+class FiniteCheck {
+public:
+    void add(float v) { sum_ += v - v; }
+    bool finite() const { return sum_ == 0.0f; }
+
+private:
+    float sum_ = 0.0f;
+};
 
 } // namespace
 
@@ -134,6 +165,7 @@ const dsp::Allpass<float>& Vorlane::allpassOf(int which, int channel) const
 
 void Vorlane::resetProcessing(double sampleRate, int32_t, int32_t, int32_t)
 {
+    resetRate_ = sampleRate;
     const float rate = static_cast<float>(sampleRate);
     crossoverLimit_ = kCrossoverLimitOfRate * rate;
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -313,11 +345,80 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
         crossover.phases.store(phases);
     }
 
+    guardAgainstNonFinite(outputs, n, frames);
+
     for (size_t c = static_cast<size_t>(n); c < outputs.size(); ++c)
         if (outputs[c] != nullptr)
             std::fill(outputs[c], outputs[c] + frames, 0.0f);
 
     handOffLevels();
+}
+
+void Vorlane::guardAgainstNonFinite(std::span<float* const> outputs, int n, int32_t frames)
+{
+    bool outputsFinite = true;
+    for (int c = 0; c < n; ++c)
+        outputsFinite = outputsFinite && samplesFinite(outputs[static_cast<size_t>(c)], frames);
+    if (outputsFinite && graphIsFinite())
+        return;
+    if (!outputsFinite)
+        for (int c = 0; c < n; ++c)
+            std::fill(outputs[static_cast<size_t>(c)], outputs[static_cast<size_t>(c)] + frames, 0.0f);
+    restoreResetState();
+}
+
+bool Vorlane::graphIsFinite() const
+{
+    // Everything that carries over to the next call, both channels whatever n was: a channel-1
+    // compressor that mono processing never runs still lends its envelope to channel 0.
+    FiniteCheck check;
+    const auto addBiquads = [&](const auto& list) {
+        for (const auto& f : list) {
+            check.add(f->x1());
+            check.add(f->x2());
+            check.add(f->y1());
+            check.add(f->y2());
+        }
+    };
+    addBiquads(lowpass1);
+    addBiquads(highpass1);
+    addBiquads(lowpass2);
+    addBiquads(highpass2);
+    addBiquads(lowpass3);
+    addBiquads(highpass3);
+    for (const Owned<AP>* list : {&allpass1, &allpass2, &allpass3}) {
+        for (const auto& f : *list) {
+            check.add(f->w1());
+            check.add(f->w2());
+        }
+    }
+    for (const Owned<VantrisCompressor>* list : {&compressor1, &compressor2, &compressor3, &compressor4}) {
+        for (const auto& c : *list) {
+            check.add(c->envelope());
+            check.add(c->inputDetector().currentEnvelope());
+            check.add(c->outputDetector().currentEnvelope());
+        }
+    }
+    for (const Owned<Peak>* meters : {&inputMeters, &outputMeters})
+        for (const auto& meter : *meters)
+            check.add(meter->currentEnvelope());
+    return check.finite();
+}
+
+void Vorlane::restoreResetState()
+{
+    // A reset at the same rate clears the filters and the compressors' envelopes; the next
+    // call's applyParameters brings back the parameter values, as after any reset. The
+    // detectors a reset keeps start from 0 as in a new instance: a level that has overflowed
+    // would otherwise hold the auto gain or the meters at infinity for many seconds.
+    resetProcessing(resetRate_, 0, 0, 0);
+    for (int channel = 0; channel < kChannels; ++channel)
+        for (int band = 0; band < kBandCount; ++band)
+            compressorOf(band, channel).clearDetectors();
+    for (int band = 0; band < kBandCount; ++band) {
+        inputMeters[static_cast<size_t>(band)]->clearEnvelope();
+        outputMeters[static_cast<size_t>(band)]->clearEnvelope();
+    }
 }
 
 void Vorlane::handOffLevels()

@@ -62,6 +62,12 @@ private:
     using Peak = dsp::PeakDetector<float>;
 
     void applyParameters();
+    // After the frames of a call: silences the processed outputs when any of their samples is
+    // an infinity or not a number, and restores the reset state when that happened or when
+    // the graph's state is no longer finite.
+    void guardAgainstNonFinite(std::span<float* const> outputs, int n, int32_t frames);
+    bool graphIsFinite() const;
+    void restoreResetState();
     void handOffLevels();
     VantrisCompressor& compressorOf(int band, int channel);
 
@@ -96,6 +102,8 @@ private:
     const client::FloatParameter* outputGainParameter_ = nullptr;
 
     float crossoverLimit_;
+    // The sample rate of the last reset, as the host gave it.
+    double resetRate_ = 0.0;
 };
 
 } // namespace plugin

@@ -10,10 +10,8 @@ for preset in native win64 win32; do
   vorlane_build "$preset"
 done
 echo "Builds are in $ROOT/build/native, $ROOT/build/win64 and $ROOT/build/win32."
-"$here/vst3-dist.sh"
-mkdir -p "$ROOT/dist"
-cp "$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll" "$ROOT/build/win32/framework/vst2/vorlane-vst2-x86.dll" "$ROOT/dist/"
-echo "VST 2.4 plug-ins: $ROOT/dist/vorlane-vst2-x64.dll and $ROOT/dist/vorlane-vst2-x86.dll"
+echo "== the plug-ins in $ROOT/dist (README: Installing and using the plug-ins)"
+"$here/dist.sh"
 
 echo "== rendering the demo signal through every factory preset"
 demo="$ROOT/out/demo"

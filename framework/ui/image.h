@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace framework {
 
@@ -150,6 +151,8 @@ OwnedImage decodeImageRgba(const void* data, size_t size);
 
 // Writes the view as an RGBA PNG file (for tools and tests). Returns false on failure.
 bool writePng(const char* path, ConstImageView image);
+// The bytes such a file would hold; empty on failure.
+std::vector<uint8_t> encodePng(ConstImageView image);
 
 // ---- Exact integer blend rules -------------------------------------------------------------
 

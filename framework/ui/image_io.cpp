@@ -52,4 +52,18 @@ bool writePng(const char* path, ConstImageView image) {
     return stbi_write_png(path, image.width, image.height, 4, image.pixels, image.pitch) != 0;
 }
 
+std::vector<uint8_t> encodePng(ConstImageView image) {
+    std::vector<uint8_t> bytes;
+    if (image.isEmpty()) return bytes;
+    auto append = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<uint8_t>*>(context);
+        const auto* first = static_cast<const uint8_t*>(data);
+        out.insert(out.end(), first, first + size);
+    };
+    if (stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels,
+                               image.pitch) == 0)
+        bytes.clear();
+    return bytes;
+}
+
 }  // namespace framework

@@ -442,7 +442,7 @@ tresult VST3_API AudioEffectComponent::setComponentHandler(IComponentHandler* ha
 }
 
 IPlugView* VST3_API AudioEffectComponent::createView(const char* name) {
-  if (!name || std::strcmp(name, "editor") != 0 || !describeEffect().hasEditor) return nullptr;
+  if (!kHasEditorWindow || !name || std::strcmp(name, "editor") != 0 || !describeEffect().hasEditor) return nullptr;
   return new (std::nothrow) EditorView(this);
 }
 

@@ -1,5 +1,7 @@
 // The module's exported entry points. Nothing runs when the module is loaded: the factory is a
-// constant object and the plug-in's description is built on the first factory query.
+// constant object and the plug-in's description is built on the first factory query. The
+// first call of a host keeps the module loaded until the process ends (module_pin.h).
+#include "framework/core/module_pin.h"
 #include "framework/vst3/effect.h"
 #include "framework/vst3/factory.h"
 #include "framework/vst3/fpu_scope.h"
@@ -14,6 +16,7 @@
 extern "C" {
 
 VST3_EXPORT framework::vst3::abi::IPluginFactory* VST3_API GetPluginFactory() {
+  framework::keepModuleLoaded();
   framework::vst3::FpuScope guard;
   try {
     (void)framework::vst3::describeEffect();
@@ -24,8 +27,11 @@ VST3_EXPORT framework::vst3::abi::IPluginFactory* VST3_API GetPluginFactory() {
 }
 
 #if defined(_WIN32)
-// Loading and unloading need no work of ours.
-bool InitDll() { return true; }
+// Unloading needs no work of ours: the module stays loaded once used.
+bool InitDll() {
+  framework::keepModuleLoaded();
+  return true;
+}
 bool ExitDll() { return true; }
 bool bundleEntry(void*) { return true; }
 bool bundleExit() { return true; }

@@ -1,5 +1,7 @@
 #include "framework/vst3/view.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/vst3/component.h"
@@ -10,12 +12,6 @@ using namespace abi;
 
 namespace {
 constexpr const char* kPlatformType = "HWND";
-constexpr bool kHasWindowBackend =
-#if defined(_WIN32)
-    true;
-#else
-    false;
-#endif
 }  // namespace
 
 EditorView::EditorView(AudioEffectComponent* owner) : owner_(owner) {
@@ -48,7 +44,7 @@ uint32 VST3_API EditorView::release() {
 }
 
 tresult VST3_API EditorView::isPlatformTypeSupported(const char* type) {
-  return (kHasWindowBackend && type && std::strcmp(type, kPlatformType) == 0) ? kResultTrue : kResultFalse;
+  return (kHasEditorWindow && type && std::strcmp(type, kPlatformType) == 0) ? kResultTrue : kResultFalse;
 }
 
 tresult VST3_API EditorView::attached(void* parent, const char* type) {
@@ -106,6 +102,10 @@ tresult VST3_API EditorView::checkSizeConstraint(ViewRect* rect) {
   } catch (...) {
     return kResultFalse;
   }
+  // The editor's fixed size at the host's position; a position so near the largest
+  // coordinate that the size would not fit moves back to make room.
+  rect->left = static_cast<int32>(std::min<int64_t>(rect->left, int64_t{INT32_MAX} - w));
+  rect->top = static_cast<int32>(std::min<int64_t>(rect->top, int64_t{INT32_MAX} - h));
   rect->right = rect->left + w;
   rect->bottom = rect->top + h;
   return kResultOk;

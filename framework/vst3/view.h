@@ -1,6 +1,5 @@
-// The editor view a host embeds: on Windows it opens the plug-in's editor as a child of the
-// host's HWND; elsewhere it supports no platform type. Holds a reference to its component, so
-// the editor outlives every view of it.
+// The editor view a host embeds: it opens the plug-in's editor as a child of the host's HWND.
+// Holds a reference to its component, so the editor outlives every view of it.
 #pragma once
 
 #include <atomic>
@@ -8,6 +7,16 @@
 #include "framework/vst3/abi.h"
 
 namespace framework::vst3 {
+
+// Whether this build has a window the editor can open in (Windows). Without one no view is
+// offered: a host could attach it to nothing, and asking it for its size would build the
+// whole editor for nothing.
+inline constexpr bool kHasEditorWindow =
+#if defined(_WIN32)
+    true;
+#else
+    false;
+#endif
 
 class AudioEffectComponent;
 

@@ -1,7 +1,10 @@
-# The offline render host: the demo through every preset, a file in, odd block sizes giving the
-# same output, a state round trip, and errors that leave no output file.
+# The offline render host: its test suites (the session, and the tool run on files: what exists
+# and what each file holds after runs that succeed, fail or are ended by a signal), the demo
+# through every preset, a file in, odd block sizes giving the same output, a state round trip,
+# and errors that leave no output file.
 source "$(dirname "$0")/../lib.sh"
-vorlane_build native vorlane-render
+vorlane_build native vorlane-render render_tests render_files_tests
+vorlane_ctest native -L render
 render="$ROOT/build/native/tools/render/vorlane-render"
 work="$ROOT/build/native/render-smoke"
 rm -rf "$work"; mkdir -p "$work"

@@ -1,19 +1,25 @@
 # The VST 3 builds.
-#  x64:  exports and imports; wintest-vst3 under Wine (factory, parameters, layouts, processing
+#  x64:  exports and imports; loaded and unloaded 300 times under Wine without the memory in
+#        use growing; wintest-vst3 under Wine (factory, parameters, layouts, processing
 #        in odd blocks with parameter changes compared with the native reference and, with
 #        settings made up front, with the render tool; bypass, programs, state, many
 #        instances), then the editor under a virtual display: screenshots taken, a slider and
 #        a crossover dragged (one retry: timing).
 #  x86:  exports (undecorated) and imports; the 32-bit calling convention under qemu.
-#  Linux test bundle: Ardour's VST 3 scanner must describe it as it is, and a headless Ardour
+#  Linux test bundle: loaded and unloaded 300 times without the memory in use growing;
+#        Ardour's VST 3 scanner must describe it as it is, and a headless Ardour
 #        session (Lua) must process like the render tool and save and restore its state.
 source "$(dirname "$0")/../lib.sh"
 fail() { echo "vst3: $*" >&2; exit 1; }
 
 # --- Windows x86-64 ---------------------------------------------------------------------------
-vorlane_build win64 vorlane_vst3 wintest-vst3
-vorlane_build native vst3-reference vorlane_vst3 vorlane-render
-"$ROOT/scripts/vst3-check-dll.sh" "$ROOT/build/win64/vst3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3"
+vorlane_build win64 vorlane_vst3 wintest-vst3 module-unload-test
+vorlane_build native vst3-reference vorlane_vst3 vorlane-render module-unload-test
+dll64="$ROOT/build/win64/vst3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3"
+"$ROOT/scripts/vst3-check-dll.sh" "$dll64"
+"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
+"$ROOT/scripts/wine-run" "$ROOT/build/win64/tests/module/module-unload-test.exe" vst3 "Z:$dll64" 2>&1 |
+  tr -d '\r' | grep -v 'syswow64\\rundll32' || fail "the x64 module leaves memory behind when unloaded"
 out="$ROOT/build/win64/vst3-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/build/native/tools/wintest/vst3/vst3-reference" "$out/reference.f32"
@@ -37,5 +43,7 @@ vorlane_build linux32 vst3_cc32_host
 qemu-i386-static "$ROOT/build/linux32/tests/vst3/vst3_cc32_host" || fail "32-bit calling convention"
 
 # --- Linux test bundle in Ardour --------------------------------------------------------------
+"$ROOT/build/native/tests/module/module-unload-test" vst3 "$ROOT/build/native/vst3/Vorlane.vst3/Contents/x86_64-linux/Vorlane.so" ||
+  fail "the Linux bundle leaves memory behind when unloaded"
 "$ROOT/scripts/vst3-ardour-scan.sh" "$ROOT/build/native/vst3/Vorlane.vst3" "$ROOT/build/native/vst3-ardour-scan"
 "$ROOT/scripts/vst3-ardour-roundtrip.sh" "$ROOT/build/native" "$ROOT/build/native/vst3-ardour"

@@ -1,5 +1,6 @@
 # The VST 2.4 builds.
-#  x64:  exports and imports, then wintest-vst2 under Wine with a virtual display (identity,
+#  x64:  exports and imports, loaded and unloaded 300 times under Wine without the memory in
+#        use growing, then wintest-vst2 under Wine with a virtual display (identity,
 #        parameters and texts, programs, processing, editor, many instances), and its output
 #        compared with the native render tool's on the same input.
 #  x86:  exports (VSTPluginMain and main, undecorated), imports, caller-pops returns of the
@@ -57,7 +58,7 @@ check_no_initialisers() {
 }
 
 # --- Windows x86-64 -------------------------------------------------------------------------
-vorlane_build win64 vorlane_vst2_dll wintest-vst2
+vorlane_build win64 vorlane_vst2_dll wintest-vst2 module-unload-test
 dll64="$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll"
 [ "$(exports "$dll64")" = "VSTPluginMain" ] || fail "x64 exports: $(exports "$dll64" | tr '\n' ' ')"
 check_imports "$dll64"
@@ -66,6 +67,8 @@ check_no_initialisers "$dll64"
 out="$ROOT/build/win64/vst2-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
+"$ROOT/scripts/wine-run" "$ROOT/build/win64/tests/module/module-unload-test.exe" vst2 "Z:$dll64" 2>&1 |
+  tr -d '\r' | grep -v 'syswow64\\rundll32' || fail "the x64 DLL leaves memory behind when unloaded"
 export WINEPREFIX="$VORLANE_WINEPREFIX"
 # A Wine server that is still running took its display from the program that started it:
 # wait until it has gone, so that the one started under the virtual display is new.

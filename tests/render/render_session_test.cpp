@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "client/float_parameter.h"
 #include "plugin/vorlane_description.h"
@@ -31,8 +33,15 @@ TEST(RenderSession, PresetsByNameIgnoringCaseOrByNumber)
     RenderSession s;
     s.choosePreset("Low-End Control");
     EXPECT_NEAR(plainValue(s, plugin::kF1), 80, 1e-3);
-    for (const char* bad : {"4", "Loud", "", "-1"})
-        EXPECT_THROW(s.choosePreset(bad), RenderError) << bad;
+    for (const char* bad : {"4", "Loud", "", "-1", "99999999999999999999"}) {
+        try {
+            s.choosePreset(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const RenderError& e) {
+            // The message lists the presets there are.
+            EXPECT_NE(std::string(e.what()).find("3 \"Low-End Control\""), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(RenderSession, ParametersByNameWithTheirOwnTextParsing)
@@ -46,6 +55,26 @@ TEST(RenderSession, ParametersByNameWithTheirOwnTextParsing)
     EXPECT_EQ(s.client().parameterAt(plugin::kSoloLow)->normalizedValue(), 1.0);
     for (const char* bad : {"Threshold L", "Nope=1", "Threshold L=loud"})
         EXPECT_THROW(s.setParameter(bad), RenderError) << bad;
+}
+
+TEST(RenderSession, ParameterNumbersOutsideTheRangeAreRefusedNotMovedToTheEnd)
+{
+    struct Row {
+        const char* assignment;
+        bool accepted;
+    };
+    for (const Row& row : {Row{"Threshold L=-36", true}, Row{"Threshold L=0", true}, Row{"Threshold L=-36.5", false},
+                           Row{"Threshold L=5", false}, Row{"Threshold L=nan", false}, Row{"Threshold L=-inf", false},
+                           Row{"F1=20000", true}, Row{"F1=1e9", false}, Row{"F1=39", false}, Row{"Ratio L=0.5", false}}) {
+        RenderSession s;
+        const double before = s.client().parameterAt(plugin::kThresholdL)->normalizedValue();
+        if (row.accepted) {
+            EXPECT_NO_THROW(s.setParameter(row.assignment)) << row.assignment;
+        } else {
+            EXPECT_THROW(s.setParameter(row.assignment), RenderError) << row.assignment;
+            EXPECT_EQ(s.client().parameterAt(plugin::kThresholdL)->normalizedValue(), before) << row.assignment;
+        }
+    }
 }
 
 TEST(RenderSession, StateChunkRoundTripAndTheChunksOwnErrorMessage)
@@ -85,6 +114,32 @@ TEST(RenderSession, MonoStaysMonoAndBlockSizeDoesNotChangeTheResult)
     EXPECT_GT(summary.peakGainReductionDb[0], 1.0);
     EXPECT_EQ(summary.peakGainReductionDb[3], 0.0);
     EXPECT_LT(summary.outputPeakDb, 0.0);
+}
+
+TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        std::vector<float> samples;
+        float peak;
+        int64_t nonFinite;
+    };
+    for (const Row& row : {Row{{0.25f, -0.5f}, 0.5f, 0}, Row{{0.25f, nan, -0.5f}, 0.5f, 1},
+                           Row{{nan, 0.1f, -inf, inf}, 0.1f, 3}, Row{{nan}, 0.0f, 1}}) {
+        render::OutputLevel level;
+        level.add(row.samples.data(), row.samples.size());
+        EXPECT_EQ(level.peak, row.peak);
+        EXPECT_EQ(level.nonFiniteSamples, row.nonFinite);
+        render::RenderSummary summary;
+        summary.nonFiniteSamples = level.nonFiniteSamples;
+        const std::string text = render::summaryText(summary);
+        EXPECT_EQ(text.find("non-finite samples") != std::string::npos, row.nonFinite > 0) << text;
+        if (row.nonFinite > 0) {
+            EXPECT_NE(text.find("non-finite samples       " + std::to_string(row.nonFinite) + " "), std::string::npos)
+                << text;
+        }
+    }
 }
 
 TEST(RenderSession, DemoSignalIsTenSecondsOfStereoBelowFullScale)

@@ -2,6 +2,7 @@
 // test effect behind it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -15,6 +16,7 @@
 #include "framework/vst3/effect.h"
 #include "framework/vst3/factory.h"
 #include "framework/vst3/strings.h"
+#include "framework/vst3/view.h"
 #include "host_objects.h"
 #include "test_effect.h"
 
@@ -536,6 +538,7 @@ TEST_F(AdapterTest, EditorGesturesReachTheComponentHandler) {
 TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(controller->createView("other"), nullptr);
   abi::IPlugView* view = controller->createView("editor");
+#if defined(_WIN32)
   ASSERT_NE(view, nullptr);
   abi::ViewRect rect{};
   ASSERT_EQ(view->getSize(&rect), abi::kResultOk);
@@ -543,7 +546,6 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(rect.bottom - rect.top, 450);
   EXPECT_EQ(view->canResize(), abi::kResultFalse);
   int parent = 0;
-#if defined(_WIN32)
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), abi::kResultTrue);
   ASSERT_EQ(view->attached(&parent, "HWND"), abi::kResultOk);
   ASSERT_EQ(view->removed(), abi::kResultOk);
@@ -551,14 +553,38 @@ TEST_F(AdapterTest, EditorViewOnlyForTheWindowPlatform) {
   EXPECT_EQ(effectLog().openEditors, 2);
   view->release();  // released while attached: the window goes down
   EXPECT_EQ(effectLog().closeEditors, 2);
-#else
-  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), abi::kResultFalse);
-  EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), abi::kResultFalse);
-  EXPECT_EQ(view->attached(&parent, "X11EmbedWindowID"), abi::kResultFalse);
-  view->release();
-#endif
   // The view held the component: it is still whole.
   EXPECT_EQ(controller->getParameterCount(), 5);
+#else
+  // No window to open the editor in: no view that a host could ask to build the editor.
+  EXPECT_EQ(view, nullptr);
+#endif
+}
+
+// The size check answers the editor's fixed size at the host's position, also where the
+// position is so near the largest coordinate that the size would not fit after it.
+TEST_F(AdapterTest, SizeConstraintGivesTheEditorSize) {
+  // Made directly: Linux builds offer no view, and the check is the same everywhere.
+  abi::IPlugView* view = new fv::EditorView(static_cast<fv::AudioEffectComponent*>(component));
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  const struct {
+    abi::ViewRect in, out;
+  } cases[] = {
+      {{0, 0, 10, 10}, {0, 0, 800, 450}},
+      {{-20, 30, 5000, 5000}, {-20, 30, 780, 480}},
+      {{kMin, kMin, kMin, kMin}, {kMin, kMin, kMin + 800, kMin + 450}},
+      {{kMax - 800, kMax - 450, kMax, kMax}, {kMax - 800, kMax - 450, kMax, kMax}},
+      {{kMax - 100, kMax, kMax, kMax}, {kMax - 800, kMax - 450, kMax, kMax}},
+  };
+  for (const auto& c : cases) {
+    abi::ViewRect r = c.in;
+    ASSERT_EQ(view->checkSizeConstraint(&r), abi::kResultOk);
+    EXPECT_EQ((std::vector<int32_t>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<int32_t>{c.out.left, c.out.top, c.out.right, c.out.bottom}))
+        << "from " << c.in.left << ", " << c.in.top;
+  }
+  EXPECT_EQ(view->checkSizeConstraint(nullptr), abi::kInvalidArgument);
+  view->release();
 }
 
 }  // namespace

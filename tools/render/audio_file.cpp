@@ -1,24 +1,58 @@
 #include "audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace render {
 
 namespace {
 
-std::string temporaryBeside(const std::string& path) { return path + ".partial"; }
-
-void commitFile(const std::string& temporary, const std::string& path)
+// Bytes per sample of the fixed-width WAV encodings; 0 for the others.
+int bytesPerSample(int subtype)
 {
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw RenderError("cannot write " + path);
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return 1;
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 0;
     }
+}
+
+// The frames a WAV file's data chunk header gives. The library quietly shortens a data chunk
+// that runs past the end of the file; its chunk list still has the length the header states.
+// A length of 0 or 0xFFFFFFFF (a file written as a stream) gives no count.
+int64_t framesInDataChunkHeader(SNDFILE* file, const SF_INFO& info)
+{
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const int width = bytesPerSample(info.format & SF_FORMAT_SUBMASK);
+    if ((major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX) || width == 0)
+        return 0;
+    SF_CHUNK_INFO wanted{};
+    std::memcpy(wanted.id, "data", 4);
+    wanted.id_size = 4;
+    SF_CHUNK_ITERATOR* chunk = sf_get_chunk_iterator(file, &wanted);
+    SF_CHUNK_INFO found{};
+    if (chunk == nullptr || sf_get_chunk_size(chunk, &found) != SF_ERR_NO_ERROR || found.datalen == 0xFFFFFFFFu)
+        return 0;
+    return static_cast<int64_t>(found.datalen) / (width * info.channels);
 }
 
 } // namespace
@@ -38,6 +72,7 @@ AudioFileReader::AudioFileReader(const std::string& path) : path_(path)
     channels_ = info.channels;
     sampleRate_ = info.samplerate;
     frames_ = info.frames;
+    framesInHeader_ = std::max<int64_t>(frames_, framesInDataChunkHeader(file, info));
 }
 
 AudioFileReader::~AudioFileReader()
@@ -47,22 +82,26 @@ AudioFileReader::~AudioFileReader()
 
 int AudioFileReader::read(float* interleaved, int frames)
 {
-    const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(file_), interleaved, frames);
-    if (got < 0 || (got < frames && sf_error(static_cast<SNDFILE*>(file_)) != SF_ERR_NO_ERROR))
-        throw RenderError("cannot read " + path_ + ": " + sf_strerror(static_cast<SNDFILE*>(file_)));
+    auto* file = static_cast<SNDFILE*>(file_);
+    const sf_count_t got = sf_readf_float(file, interleaved, frames);
+    if (got > 0)
+        framesRead_ += got;
+    if (got < 0 || (got < frames && sf_error(file) != SF_ERR_NO_ERROR))
+        throw RenderError("cannot read " + path_ + " after " + std::to_string(framesRead_) + " of " +
+                          std::to_string(frames_) + " frames: " + sf_strerror(file));
     return static_cast<int>(got);
 }
 
-FloatWavWriter::FloatWavWriter(const std::string& path, double sampleRate, int channels)
-    : path_(path), temporary_(temporaryBeside(path))
+FloatWavWriter::FloatWavWriter(int descriptor, const std::string& name, double sampleRate, int channels)
+    : name_(name)
 {
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(temporary_.c_str(), SFM_WRITE, &info);
+    SNDFILE* file = sf_open_fd(descriptor, SFM_WRITE, &info, SF_FALSE);
     if (file == nullptr)
-        throw RenderError("cannot write " + path + ": " + sf_strerror(nullptr));
+        throw RenderError("cannot write " + name + ": " + sf_strerror(nullptr));
     // No PEAK chunk: it carries a time stamp, and equal renders should give equal files.
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     file_ = file;
@@ -70,77 +109,59 @@ FloatWavWriter::FloatWavWriter(const std::string& path, double sampleRate, int c
 
 FloatWavWriter::~FloatWavWriter()
 {
-    if (file_ != nullptr) {
+    if (file_ != nullptr)
         sf_close(static_cast<SNDFILE*>(file_));
-        std::remove(temporary_.c_str());
-    }
 }
 
 void FloatWavWriter::write(const float* interleaved, int frames)
 {
-    if (sf_writef_float(static_cast<SNDFILE*>(file_), interleaved, frames) != frames)
-        throw RenderError("cannot write " + path_);
+    auto* file = static_cast<SNDFILE*>(file_);
+    if (sf_writef_float(file, interleaved, frames) != frames)
+        throw RenderError("cannot write " + name_ + ": " + sf_strerror(file));
 }
 
-void FloatWavWriter::commit()
+void FloatWavWriter::finish()
 {
     const int closed = sf_close(static_cast<SNDFILE*>(file_));
     file_ = nullptr;
-    if (closed != 0) {
-        std::remove(temporary_.c_str());
-        throw RenderError("cannot write " + path_);
-    }
-    commitFile(temporary_, path_);
+    if (closed != 0)
+        throw RenderError("cannot write " + name_ + ": " + sf_error_number(closed));
 }
 
-Audio readAudioFile(const std::string& path)
+std::string readStateFile(const std::string& path)
 {
-    AudioFileReader reader(path);
-    std::vector<float> interleaved(static_cast<size_t>(reader.frames()) * static_cast<size_t>(reader.channels()));
-    const int got = reader.read(interleaved.data(), static_cast<int>(reader.frames()));
-    Audio audio;
-    audio.sampleRate = reader.sampleRate();
-    const auto channels = static_cast<size_t>(reader.channels());
-    audio.channels.assign(channels, std::vector<float>(static_cast<size_t>(got)));
-    for (size_t i = 0; i < static_cast<size_t>(got); ++i)
-        for (size_t c = 0; c < channels; ++c)
-            audio.channels[c][i] = interleaved[i * channels + c];
-    return audio;
-}
-
-void writeFloatWav(const std::string& path, const Audio& audio)
-{
-    const size_t channels = audio.channels.size();
-    std::vector<float> interleaved(static_cast<size_t>(audio.frames()) * channels);
-    for (size_t i = 0; i < static_cast<size_t>(audio.frames()); ++i)
-        for (size_t c = 0; c < channels; ++c)
-            interleaved[i * channels + c] = audio.channels[c][i];
-    FloatWavWriter writer(path, audio.sampleRate, static_cast<int>(channels));
-    writer.write(interleaved.data(), audio.frames());
-    writer.commit();
-}
-
-void writeBytesAtomically(const std::string& path, const void* bytes, size_t size)
-{
-    const std::string temporary = temporaryBeside(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            throw RenderError("cannot write " + path);
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw RenderError("cannot read " + path + ": " + std::strerror(errno));
+    std::string bytes;
+    int error = 0;
+    struct stat info;
+    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = EISDIR;
+    } else {
+        // One byte more than the limit tells a file that is too large, whatever its size says
+        // (a device or pipe says 0).
+        bytes.resize(kLargestStateFile + 1);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(descriptor, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : 0;
+                break;
+            }
+            got += static_cast<size_t>(n);
         }
+        bytes.resize(got);
     }
-    commitFile(temporary, path);
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw RenderError("cannot read " + path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    close(descriptor);
+    if (error != 0)
+        throw RenderError("cannot read " + path + ": " + std::strerror(error));
+    if (bytes.size() > kLargestStateFile)
+        throw RenderError(path + " is larger than any state chunk (over " + std::to_string(kLargestStateFile) +
+                          " bytes); it was not loaded");
+    return bytes;
 }
 
 } // namespace render

@@ -1,11 +1,11 @@
-// WAV input (mono or stereo, integer or float samples) and 32-bit float WAV output.
+// WAV input (mono or stereo, integer or float samples), 32-bit float WAV output, and the raw
+// state chunk file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-
-#include "demo_signal.h"
 
 namespace render {
 
@@ -14,9 +14,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-Audio readAudioFile(const std::string& path);
-
-// Reads a mono or stereo file in pieces, as float samples (interleaved).
+// Reads a mono or stereo file in pieces, as float samples (interleaved). The file is only
+// ever opened for reading.
 class AudioFileReader {
 public:
     explicit AudioFileReader(const std::string& path);
@@ -25,8 +24,13 @@ public:
     AudioFileReader& operator=(const AudioFileReader&) = delete;
     int channels() const { return channels_; }
     double sampleRate() const { return sampleRate_; }
+    // The frames the file holds.
     int64_t frames() const { return frames_; }
+    // The frames its header gives: more than frames() when the data chunk is cut short.
+    int64_t framesInHeader() const { return framesInHeader_; }
+    int64_t framesRead() const { return framesRead_; }
     // Up to `frames` frames into `interleaved`; returns how many were read (0 at the end).
+    // A read error throws RenderError, which says how many frames were read before it.
     int read(float* interleaved, int frames);
 
 private:
@@ -35,28 +39,31 @@ private:
     int channels_ = 0;
     double sampleRate_ = 0;
     int64_t frames_ = 0;
+    int64_t framesInHeader_ = 0;
+    int64_t framesRead_ = 0;
 };
 
-// Writes a 32-bit float WAV into a temporary file beside `path`; commit() renames it into
-// place. Destroyed without commit, it removes the temporary file: no partial output remains.
+// Writes a 32-bit float WAV into an open, seekable file descriptor (which stays open);
+// `name` is for messages. finish() completes the header.
 class FloatWavWriter {
 public:
-    FloatWavWriter(const std::string& path, double sampleRate, int channels);
+    FloatWavWriter(int descriptor, const std::string& name, double sampleRate, int channels);
     ~FloatWavWriter();
     FloatWavWriter(const FloatWavWriter&) = delete;
     FloatWavWriter& operator=(const FloatWavWriter&) = delete;
     void write(const float* interleaved, int frames);
-    void commit();
+    void finish();
 
 private:
-    std::string path_;
-    std::string temporary_;
+    std::string name_;
     void* file_ = nullptr;
 };
-// Writes to a temporary file beside `path` and renames it into place, so a failure leaves no
-// partial file.
-void writeFloatWav(const std::string& path, const Audio& audio);
-void writeBytesAtomically(const std::string& path, const void* bytes, size_t size);
-std::string readBytes(const std::string& path);
+
+// The largest state file read: far more than any chunk the plug-in writes (140 bytes).
+constexpr size_t kLargestStateFile = 65536;
+
+// The whole of a state chunk file; a larger file than kLargestStateFile is refused before it
+// is read further.
+std::string readStateFile(const std::string& path);
 
 } // namespace render

@@ -26,7 +26,7 @@ void openEditorForPicture(plugin::Vorlane& client)
         throw RenderError("the plug-in has no editor");
 }
 
-void writeEditorPicture(plugin::Vorlane& client, const std::string& path)
+std::vector<uint8_t> editorPicture(plugin::Vorlane& client)
 {
     auto* editor = dynamic_cast<framework::GUIGraphics*>(client.editor());
     if (editor == nullptr)
@@ -41,8 +41,10 @@ void writeEditorPicture(plugin::Vorlane& client, const std::string& path)
     for (int32_t y = 0; y < picture.height(); ++y)
         for (int32_t x = 0; x < picture.width(); ++x)
             picture.at(x, y).a = 255;
-    if (!framework::writePng(path.c_str(), picture.view()))
-        throw RenderError("cannot write " + path);
+    std::vector<uint8_t> png = framework::encodePng(picture.view());
+    if (png.empty())
+        throw RenderError("cannot encode the editor picture");
+    return png;
 }
 
 } // namespace render

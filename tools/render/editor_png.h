@@ -2,7 +2,8 @@
 // band display follows the levels, drawn by the headless window after processing.
 #pragma once
 
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "plugin/vorlane.h"
 
@@ -10,8 +11,8 @@ namespace render {
 
 // Creates the client's editor (as a host does when it opens it). Call before processing.
 void openEditorForPicture(plugin::Vorlane& client);
-// Draws the editor as it stands, with the band levels of the last processing calls, and
-// writes it as an 800 x 450 PNG picture. Throws RenderError when it cannot.
-void writeEditorPicture(plugin::Vorlane& client, const std::string& path);
+// Draws the editor as it stands, with the band levels of the last processing calls: the bytes
+// of an 800 x 450 PNG picture. Throws RenderError when it cannot.
+std::vector<uint8_t> editorPicture(plugin::Vorlane& client);
 
 } // namespace render

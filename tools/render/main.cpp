@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "editor_png.h"
+#include "output_files.h"
 #include "render_session.h"
 
 namespace {
@@ -31,6 +33,8 @@ constexpr const char* kUsage =
     "  --state-out FILE   raw state chunk saved after processing\n"
     "  --editor-png FILE  the editor after processing, with the levels of the end of the signal,\n"
     "                     as an 800 x 450 PNG picture\n";
+
+constexpr unsigned long kLargestBlock = 1 << 20;
 
 struct Options {
     std::optional<std::string> input;
@@ -70,10 +74,11 @@ Options parse(int argc, char** argv)
             o.sets.push_back(value(i));
         } else if (a == "--block") {
             const std::string v = value(i);
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (end == v.c_str() || *end != '\0' || n < 1 || n > 1 << 20)
-                usageError("--block needs a whole number from 1 to 1048576, got \"" + v + "\"");
+            unsigned long n = 0;
+            const auto read = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (v.empty() || read.ptr != v.data() + v.size() || read.ec != std::errc() || n < 1 || n > kLargestBlock)
+                usageError("--block takes a whole number of frames from 1 to " + std::to_string(kLargestBlock) +
+                           ", got \"" + v + "\"");
             o.block = static_cast<int>(n);
         } else if (a == "--state-in") {
             o.stateIn = value(i);
@@ -94,31 +99,16 @@ Options parse(int argc, char** argv)
     return o;
 }
 
-// Interleaves the first `count` frames of the channels into `interleaved` and returns the
-// larger of `peak` and their largest magnitude. Not inlined: in main the running peak lives
-// across calls, so it would be kept in memory, a store and a load for every sample.
-[[gnu::noinline]] float interleave(const std::vector<std::vector<float>>& channels, int count, float* interleaved, float peak)
-{
-    const size_t n = channels.size();
-    for (size_t c = 0; c < n; ++c) {
-        const float* const samples = channels[c].data();
-        for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-            interleaved[i * n + c] = samples[i];
-            peak = std::max(peak, std::fabs(samples[i]));
-        }
-    }
-    return peak;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
+    render::removeTemporariesOnSignals();
     try {
         render::RenderSession session;
         if (options.stateIn)
-            session.loadState(render::readBytes(*options.stateIn));
+            session.loadState(render::readStateFile(*options.stateIn));
         if (options.preset)
             session.choosePreset(*options.preset);
         for (const std::string& assignment : options.sets)
@@ -137,6 +127,13 @@ int main(int argc, char** argv)
         if (total == 0)
             throw render::RenderError("the input has no audio frames");
 
+        // Every output gets its temporary file now, so that a name that cannot be written
+        // stops the run before the work; nothing is put in place before the end.
+        render::OutputFiles outputs;
+        render::OutputFile& audioOut = outputs.add("-o", options.output);
+        render::OutputFile* stateOut = options.stateOut ? &outputs.add("--state-out", *options.stateOut) : nullptr;
+        render::OutputFile* pictureOut = options.editorPng ? &outputs.add("--editor-png", *options.editorPng) : nullptr;
+
         const int piece = options.block * std::max(1, 65536 / options.block);
         std::vector<float> interleaved(static_cast<size_t>(piece) * static_cast<size_t>(channels));
         std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(piece)));
@@ -144,14 +141,18 @@ int main(int argc, char** argv)
         const float* inPtr[2] = {in[0].data(), in.back().data()};
         float* outPtr[2] = {out[0].data(), out.back().data()};
 
-        if (options.editorPng)
+        if (pictureOut) {
+            // The editor's drawing threads start here; they leave termination signals to
+            // this thread, which removes the temporary files.
+            const render::TerminationSignalsHeld held;
             render::openEditorForPicture(session.client());
-        render::FloatWavWriter writer(options.output, rate, channels);
+        }
+        render::FloatWavWriter writer(audioOut.descriptor(), options.output, rate, channels);
         session.start(rate, channels, options.block);
         const bool showProgress = isatty(STDERR_FILENO) && total > 30 * rate;
         int64_t done = 0;
         int shown = -1;
-        float peak = 0;
+        render::OutputLevel level;
         const auto n = static_cast<size_t>(channels);
         while (done < total) {
             int count;
@@ -168,7 +169,10 @@ int main(int argc, char** argv)
                     std::copy_n(demo.channels[c].begin() + done, count, in[c].begin());
             }
             session.processFrames(inPtr, outPtr, count);
-            peak = interleave(out, count, interleaved.data(), peak);
+            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+                for (size_t c = 0; c < n; ++c)
+                    interleaved[i * n + c] = out[c][i];
+            level.add(interleaved.data(), static_cast<size_t>(count) * n);
             writer.write(interleaved.data(), count);
             done += count;
             const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
@@ -179,22 +183,27 @@ int main(int argc, char** argv)
         }
         if (showProgress)
             std::fputc('\n', stderr);
-        writer.commit();
-        if (options.stateOut) {
+        if (reader && done < reader->framesInHeader())
+            std::fprintf(stderr, "vorlane-render: %s is cut short: %lld frames read of the %lld its header gives\n",
+                         options.input->c_str(), static_cast<long long>(done),
+                         static_cast<long long>(reader->framesInHeader()));
+        writer.finish();
+        if (stateOut) {
             const std::string chunk = session.saveState();
-            render::writeBytesAtomically(*options.stateOut, chunk.data(), chunk.size());
+            stateOut->write(chunk.data(), chunk.size());
         }
-        if (options.editorPng)
-            render::writeEditorPicture(session.client(), *options.editorPng);
+        if (pictureOut) {
+            const std::vector<uint8_t> picture = render::editorPicture(session.client());
+            pictureOut->write(picture.data(), picture.size());
+        }
+        // With standard output among the outputs, the summary goes to standard error.
+        FILE* const report = outputs.includesStandardOutput() ? stderr : stdout;
+        outputs.commit();
 
-        const render::RenderSummary s = session.summary(peak);
-        const char* bands[] = {"low", "low-mid", "high-mid", "high"};
-        std::printf("%s: %lld frames, %d channel%s, %.0f Hz, preset \"%s\"\n", options.output.c_str(),
-                    static_cast<long long>(done), channels, channels == 1 ? "" : "s", rate,
-                    session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str());
-        for (int b = 0; b < 4; ++b)
-            std::printf("  peak gain reduction %-8s %6.2f dB\n", bands[b], s.peakGainReductionDb[static_cast<size_t>(b)]);
-        std::printf("  output peak              %6.2f dBFS\n", s.outputPeakDb);
+        std::fprintf(report, "%s: %lld frames, %d channel%s, %.0f Hz, preset \"%s\"\n%s", options.output.c_str(),
+                     static_cast<long long>(done), channels, channels == 1 ? "" : "s", rate,
+                     session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str(),
+                     render::summaryText(session.summary(level)).c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorlane-render: %s\n", error.what());

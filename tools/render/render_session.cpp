@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "client/float_parameter.h"
 #include "client/state_chunk.h"
 #include "framework/core/fp_guard.h"
 
@@ -68,9 +72,14 @@ void RenderSession::choosePreset(std::string_view nameOrNumber)
     client::PresetBank& bank = client_->presetBank();
     const std::string_view wanted = trim(nameOrNumber);
     int index = -1;
-    if (!wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
-        const long number = std::stol(std::string(wanted));
-        index = number < bank.presetCount() ? static_cast<int>(number) : -1;
+    const bool isNumber = !wanted.empty() && std::all_of(wanted.begin(), wanted.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    if (isNumber) {
+        unsigned long long number = 0;
+        const auto read = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
+        if (read.ec == std::errc() && number < static_cast<unsigned long long>(bank.presetCount()))
+            index = static_cast<int>(number);
     } else {
         index = findByName(bank.presetCount(), wanted, [&](int i) { return std::string_view(bank.presetAt(i).name); });
     }
@@ -78,7 +87,9 @@ void RenderSession::choosePreset(std::string_view nameOrNumber)
         std::string known;
         for (int i = 0; i < bank.presetCount(); ++i)
             known += (i ? ", " : "") + std::to_string(i) + " \"" + bank.presetAt(i).name + "\"";
-        throw RenderError("unknown preset \"" + std::string(wanted) + "\" (presets: " + known + ")");
+        throw RenderError((isNumber ? "no preset number " + std::string(wanted)
+                                    : "unknown preset \"" + std::string(wanted) + "\"") +
+                          " (presets: " + known + ")");
     }
     bank.switchToPreset(index);
 }
@@ -99,6 +110,18 @@ void RenderSession::setParameter(std::string_view assignment)
     if (!parameter.parseNormalized(value, normalized) || !std::isfinite(normalized))
         throw RenderError("cannot read \"" + std::string(value) + "\" as a value of \"" +
                           std::string(parameter.paramName()) + "\"");
+    // The parameter's own reading moves a number outside its range to the nearest end; a
+    // number typed on the command line is refused instead.
+    if (const auto* number = dynamic_cast<const client::FloatParameter*>(&parameter)) {
+        const double plain = std::strtod(std::string(value).c_str(), nullptr);
+        if (!(plain >= number->minValue() && plain <= number->maxValue())) {
+            char range[96];
+            std::snprintf(range, sizeof range, "from %g to %g", number->minValue(), number->maxValue());
+            throw RenderError("\"" + std::string(parameter.paramName()) + "\" takes values " + range +
+                              (parameter.unitText().empty() ? "" : " " + std::string(parameter.unitText())) +
+                              ", got \"" + std::string(value) + "\"");
+        }
+    }
     parameter.applyFromHost(normalized);
 }
 
@@ -148,7 +171,36 @@ Audio RenderSession::process(const Audio& input, int block)
     return output;
 }
 
-RenderSummary RenderSession::summary(float outputPeak) const
+void OutputLevel::add(const float* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (std::isfinite(samples[i]))
+            peak = std::max(peak, std::fabs(samples[i]));
+        else
+            ++nonFiniteSamples;
+    }
+}
+
+std::string summaryText(const RenderSummary& s)
+{
+    static const char* const bands[] = {"low", "low-mid", "high-mid", "high"};
+    std::string text;
+    char line[96];
+    for (size_t b = 0; b < 4; ++b) {
+        std::snprintf(line, sizeof line, "  peak gain reduction %-8s %6.2f dB\n", bands[b], s.peakGainReductionDb[b]);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "  output peak              %6.2f dBFS\n", s.outputPeakDb);
+    text += line;
+    if (s.nonFiniteSamples > 0) {
+        std::snprintf(line, sizeof line, "  non-finite samples       %lld (NaN or infinite, not in the peak)\n",
+                      static_cast<long long>(s.nonFiniteSamples));
+        text += line;
+    }
+    return text;
+}
+
+RenderSummary RenderSession::summary(const OutputLevel& output) const
 {
     RenderSummary s;
     for (int band = 0; band < 4; ++band) {
@@ -158,17 +210,17 @@ RenderSummary RenderSession::summary(float outputPeak) const
         s.peakGainReductionDb[static_cast<size_t>(band)] =
             reduction > 0 ? -20.0 * std::log10(1.0 - static_cast<double>(reduction)) : 0.0;
     }
-    s.outputPeakDb = 20.0 * std::log10(static_cast<double>(outputPeak));
+    s.outputPeakDb = 20.0 * std::log10(static_cast<double>(output.peak));
+    s.nonFiniteSamples = output.nonFiniteSamples;
     return s;
 }
 
 RenderSummary RenderSession::summary(const Audio& output) const
 {
-    float peak = 0;
+    OutputLevel level;
     for (const auto& channel : output.channels)
-        for (float v : channel)
-            peak = std::max(peak, std::fabs(v));
-    return summary(peak);
+        level.add(channel.data(), channel.size());
+    return summary(level);
 }
 
 } // namespace render

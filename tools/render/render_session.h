@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,10 +16,23 @@
 
 namespace render {
 
+// The output as it reaches the file: the peak of its finite samples, and how many samples are
+// not finite (NaN or infinite), which a peak would hide or show only as "inf".
+struct OutputLevel {
+    float peak = 0;
+    int64_t nonFiniteSamples = 0;
+    void add(const float* samples, size_t count);
+};
+
 struct RenderSummary {
     std::array<double, 4> peakGainReductionDb{};  // per band, low to high; 0 when never reduced
     double outputPeakDb = 0;                       // -inf for silence
+    int64_t nonFiniteSamples = 0;
 };
+
+// The summary's lines: each band's peak gain reduction, the output peak and, when there are
+// any, the count of non-finite output samples.
+std::string summaryText(const RenderSummary& summary);
 
 class RenderSession {
 public:
@@ -43,8 +58,8 @@ public:
 
     // The whole signal at once (start, then processFrames); mono stays mono.
     Audio process(const Audio& input, int block);
-    // Per-band peak gain reduction so far, and the given output peak (linear) in dB.
-    RenderSummary summary(float outputPeak) const;
+    // Per-band peak gain reduction so far, with the given output's level.
+    RenderSummary summary(const OutputLevel& output) const;
     RenderSummary summary(const Audio& output) const;
 
 private:
