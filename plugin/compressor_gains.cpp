@@ -2,6 +2,7 @@
 
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -188,11 +189,7 @@ bool processorHasAvx2()
 
 } // namespace
 
-Kernel wideKernel()
-{
-    static const Kernel chosen = processorHasAvx2() ? wide : nullptr;
-    return chosen;
-}
+Kernel wideKernel() { return processorHasAvx2() ? wide : nullptr; }
 
 #else
 
@@ -202,17 +199,21 @@ Kernel wideKernel() { return nullptr; }
 
 namespace {
 
-Kernel chooseKernel()
-{
-    const Kernel wide = wideKernel();
-    return wide != nullptr ? wide : narrowKernel;
-}
-
-// Chosen while the program starts, never on the audio thread.
-const Kernel kChosen = chooseKernel();
+// Chosen at the first use and kept: no code runs when the module is loaded, and a later call
+// takes no lock (two first calls at once choose the same).
+std::atomic<Kernel> chosen{nullptr};
 
 } // namespace
 
-Kernel kernel() { return kChosen != nullptr ? kChosen : narrowKernel; }
+Kernel kernel()
+{
+    Kernel k = chosen.load(std::memory_order_relaxed);
+    if (k == nullptr) {
+        const Kernel wide = wideKernel();
+        k = wide != nullptr ? wide : narrowKernel;
+        chosen.store(k, std::memory_order_relaxed);
+    }
+    return k;
+}
 
 } // namespace plugin::gains

@@ -29,7 +29,8 @@ using Kernel = void (*)(const Lanes& lanes);
 void narrowKernel(const Lanes& lanes);
 // Null where the processor has no AVX2, and in 32-bit builds.
 Kernel wideKernel();
-// The kernel processing uses: the wide one where it exists.
+// The kernel processing uses: the wide one where it exists (asked of the processor at the first
+// call, which takes no lock and allocates nothing).
 Kernel kernel();
 
 } // namespace plugin::gains
