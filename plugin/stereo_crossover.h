@@ -1,53 +1,65 @@
-// The crossover filters of two channels run side by side in the lanes of one SSE register (lane 0
-// is channel 0, lane 1 channel 1; lanes 2 and 3 carry zeros). Every lane performs the same
-// single-precision operations in the same order as the scalar filters in dsp/filter, so the bits
-// are those of the filter objects; these are the authority between calls: load copies their
-// coefficients and states in, store copies the states back.
+// The crossover filters of two channels run side by side in the lanes of SSE registers: two
+// filters that take the same input (a crossover's low-pass and high-pass) or that work in the same
+// stage share a register, each for both channels, so the nine filters of a channel take five
+// steps. Every lane performs the same single-precision operations in the same order as the scalar
+// filters in dsp/filter, so the bits are those of the filter objects; these are the authority
+// between calls: load copies their coefficients and states in, store copies the states back.
 #pragma once
 
-#include <emmintrin.h>
+#include <array>
 
 #include "dsp/filter/allpass.h"
 #include "dsp/filter/biquad.h"
+#include "plugin/lanes.h"
 
 namespace plugin {
 
-#if defined(__GNUC__)
-#define VORLANE_LANES_INLINE inline __attribute__((always_inline))
-#else
-#define VORLANE_LANES_INLINE inline
-#endif
+namespace lanes {
 
-// Lane 1 of a pair whose second filter is absent starts from zero state and is never stored.
+// The four lanes' values of one field; an absent filter's lane takes `absent`.
+template <typename Filter, typename Read>
+__m128 gather(const std::array<Filter*, 4>& f, Read read, bool coefficient)
+{
+    alignas(16) float v[4];
+    for (size_t i = 0; i < 4; ++i)
+        v[i] = f[i] != nullptr ? read(*f[i]) : coefficient ? read(*f[0]) : 0.0f;
+    return _mm_load_ps(v);
+}
+
+} // namespace lanes
+
+// Four biquads; an absent one (null: channel 1 in mono layouts) runs on zeros from zero state
+// with the coefficients of the first and is never stored. The first must be present.
 class BiQuadLanes {
 public:
-    void load(const dsp::BiQuad<float>& f0, const dsp::BiQuad<float>* f1)
+    using Filters = std::array<dsp::BiQuad<float>*, 4>;
+
+    void load(const Filters& f)
     {
-        const dsp::BiQuad<float>& c1 = f1 != nullptr ? *f1 : f0;
-        b0_ = _mm_setr_ps(f0.b0(), c1.b0(), 0.0f, 0.0f);
-        b1_ = _mm_setr_ps(f0.b1(), c1.b1(), 0.0f, 0.0f);
-        b2_ = _mm_setr_ps(f0.b2(), c1.b2(), 0.0f, 0.0f);
-        a1_ = _mm_setr_ps(f0.a1(), c1.a1(), 0.0f, 0.0f);
-        a2_ = _mm_setr_ps(f0.a2(), c1.a2(), 0.0f, 0.0f);
-        wet_ = _mm_setr_ps(f0.wet(), c1.wet(), 0.0f, 0.0f);
-        dry_ = _mm_setr_ps(f0.dry(), c1.dry(), 0.0f, 0.0f);
-        const bool two = f1 != nullptr;
-        x1_ = _mm_setr_ps(f0.x1(), two ? f1->x1() : 0.0f, 0.0f, 0.0f);
-        x2_ = _mm_setr_ps(f0.x2(), two ? f1->x2() : 0.0f, 0.0f, 0.0f);
-        y1_ = _mm_setr_ps(f0.y1(), two ? f1->y1() : 0.0f, 0.0f, 0.0f);
-        y2_ = _mm_setr_ps(f0.y2(), two ? f1->y2() : 0.0f, 0.0f, 0.0f);
+        using F = const dsp::BiQuad<float>&;
+        b0_ = lanes::gather(f, [](F q) { return q.b0(); }, true);
+        b1_ = lanes::gather(f, [](F q) { return q.b1(); }, true);
+        b2_ = lanes::gather(f, [](F q) { return q.b2(); }, true);
+        a1_ = lanes::gather(f, [](F q) { return q.a1(); }, true);
+        a2_ = lanes::gather(f, [](F q) { return q.a2(); }, true);
+        wet_ = lanes::gather(f, [](F q) { return q.wet(); }, true);
+        dry_ = lanes::gather(f, [](F q) { return q.dry(); }, true);
+        x1_ = lanes::gather(f, [](F q) { return q.x1(); }, false);
+        x2_ = lanes::gather(f, [](F q) { return q.x2(); }, false);
+        y1_ = lanes::gather(f, [](F q) { return q.y1(); }, false);
+        y2_ = lanes::gather(f, [](F q) { return q.y2(); }, false);
     }
 
-    void store(dsp::BiQuad<float>& f0, dsp::BiQuad<float>* f1) const
+    void store(const Filters& f) const
     {
         alignas(16) float x1[4], x2[4], y1[4], y2[4];
         _mm_store_ps(x1, x1_);
         _mm_store_ps(x2, x2_);
         _mm_store_ps(y1, y1_);
         _mm_store_ps(y2, y2_);
-        f0.setState(x1[0], x2[0], y1[0], y2[0]);
-        if (f1 != nullptr)
-            f1->setState(x1[1], x2[1], y1[1], y2[1]);
+        for (size_t i = 0; i < 4; ++i)
+            if (f[i] != nullptr)
+                f[i]->setState(x1[i], x2[i], y1[i], y2[i]);
     }
 
     // BiQuad::processSample, lane-wise.
@@ -70,29 +82,31 @@ private:
     __m128 x1_{}, x2_{}, y1_{}, y2_{};
 };
 
+// Four all-pass filters; absent ones as for BiQuadLanes.
 class AllpassLanes {
 public:
-    void load(const dsp::Allpass<float>& f0, const dsp::Allpass<float>* f1)
+    using Filters = std::array<dsp::Allpass<float>*, 4>;
+
+    void load(const Filters& f)
     {
-        const dsp::Allpass<float>& c1 = f1 != nullptr ? *f1 : f0;
-        b0_ = _mm_setr_ps(f0.b0(), c1.b0(), 0.0f, 0.0f);
-        b1_ = _mm_setr_ps(f0.b1(), c1.b1(), 0.0f, 0.0f);
-        b2_ = _mm_setr_ps(f0.b2(), c1.b2(), 0.0f, 0.0f);
-        a1_ = _mm_setr_ps(f0.a1(), c1.a1(), 0.0f, 0.0f);
-        a2_ = _mm_setr_ps(f0.a2(), c1.a2(), 0.0f, 0.0f);
-        const bool two = f1 != nullptr;
-        w1_ = _mm_setr_ps(f0.w1(), two ? f1->w1() : 0.0f, 0.0f, 0.0f);
-        w2_ = _mm_setr_ps(f0.w2(), two ? f1->w2() : 0.0f, 0.0f, 0.0f);
+        using F = const dsp::Allpass<float>&;
+        b0_ = lanes::gather(f, [](F q) { return q.b0(); }, true);
+        b1_ = lanes::gather(f, [](F q) { return q.b1(); }, true);
+        b2_ = lanes::gather(f, [](F q) { return q.b2(); }, true);
+        a1_ = lanes::gather(f, [](F q) { return q.a1(); }, true);
+        a2_ = lanes::gather(f, [](F q) { return q.a2(); }, true);
+        w1_ = lanes::gather(f, [](F q) { return q.w1(); }, false);
+        w2_ = lanes::gather(f, [](F q) { return q.w2(); }, false);
     }
 
-    void store(dsp::Allpass<float>& f0, dsp::Allpass<float>* f1) const
+    void store(const Filters& f) const
     {
         alignas(16) float w1[4], w2[4];
         _mm_store_ps(w1, w1_);
         _mm_store_ps(w2, w2_);
-        f0.setState(w1[0], w2[0]);
-        if (f1 != nullptr)
-            f1->setState(w1[1], w2[1]);
+        for (size_t i = 0; i < 4; ++i)
+            if (f[i] != nullptr)
+                f[i]->setState(w1[i], w2[i]);
     }
 
     // Allpass::processSample, lane-wise.
@@ -110,26 +124,26 @@ private:
     __m128 w1_{}, w2_{};
 };
 
-// The four bands of one frame, lane-wise; the order of the calls is that of the scalar graph.
+// The four bands of one frame of both channels. Lanes, by register: first (lowpass1 of channel
+// 0 and 1, highpass1 of channel 0 and 1), phase (allpass1 of channel 0 and 1; lanes 2 and 3 are
+// unused), second (lowpass2, highpass2), phases (allpass2, allpass3), third (lowpass3,
+// highpass3). The scalar graph's order of calls within each channel is kept.
 struct CrossoverLanes {
-    BiQuadLanes lowpass1, highpass1, lowpass2, highpass2, lowpass3, highpass3;
-    AllpassLanes allpass1, allpass2, allpass3;
+    BiQuadLanes first, second, third;
+    AllpassLanes phase, phases;
 
-    VORLANE_LANES_INLINE void process(__m128 x, __m128& b1, __m128& b2, __m128& b3, __m128& b4)
+    // x: channel 0's and channel 1's sample; out0 and out1 get the four bands of each channel.
+    VORLANE_LANES_INLINE void process(float x0, float x1, __m128& out0, __m128& out1)
     {
-        const __m128 sign = _mm_set1_ps(-0.0f);
-        __m128 t = lowpass1.process(x);
-        t = allpass1.process(t);
-        b1 = allpass2.process(t);
-        const __m128 h = highpass1.process(x);
-        t = lowpass2.process(h);
-        b2 = _mm_xor_ps(allpass3.process(t), sign);
-        const __m128 h2 = highpass2.process(h);
-        b3 = lowpass3.process(h2);
-        b4 = _mm_xor_ps(highpass3.process(h2), sign);
+        const __m128 s1 = first.process(_mm_setr_ps(x0, x1, x0, x1));  // t, h
+        const __m128 t = phase.process(s1);
+        const __m128 s2 = second.process(_mm_movehl_ps(s1, s1));  // t of band 2, h2
+        const __m128 negateUpper = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
+        const __m128 s3 = _mm_xor_ps(phases.process(_mm_movelh_ps(t, s2)), negateUpper);  // b1, b2
+        const __m128 s4 = _mm_xor_ps(third.process(_mm_movehl_ps(s2, s2)), negateUpper);  // b3, b4
+        out0 = _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(2, 0, 2, 0));
+        out1 = _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(3, 1, 3, 1));
     }
 };
-
-#undef VORLANE_LANES_INLINE
 
 } // namespace plugin

@@ -1,6 +1,8 @@
 #include "plugin/vantriscompressor.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace plugin {
 
@@ -61,23 +63,37 @@ void VantrisCompressor::setParameters(float attackMs, float releaseMs, float thr
 void VantrisCompressor::storeParameters(float attackMs, float releaseMs, float thresholdDb,
                                         float ratio, float makeupGain)
 {
-    attack_ = timeCoefficient(attackMs, initRate_);
-    release_ = timeCoefficient(releaseMs, initRate_);
+    // Every processing call hands every value again: what derives from values (and a rate)
+    // whose bits have not changed is kept, no exponential or power is evaluated again.
+    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const bool sameRate = derived_ && same(initRate_, derivedRate_);
+    if (!(sameRate && same(attackMs, derivedAttackMs_)))
+        attack_ = timeCoefficient(attackMs, initRate_);
+    if (!(sameRate && same(releaseMs, derivedReleaseMs_)))
+        release_ = timeCoefficient(releaseMs, initRate_);
     threshold_ = thresholdDb;
     ratio_ = ratio;
     makeupGain_ = makeupGain;
 
-    slope_ = static_cast<float>(1.0 - 1.0 / static_cast<double>(ratio));
-    if (slope_ == 0.0f) {
-        // Ratio 1: the gain change is 0 dB at every level.
-        unlinkedLimit_ = linkedSumLimit_ = std::numeric_limits<float>::infinity();
-    } else if (slope_ > 0.0f) {
-        unlinkedLimit_ = limitBelowThreshold(thresholdDb, 1.0);
-        linkedSumLimit_ = limitBelowThreshold(thresholdDb, 2.0);
-    } else {
-        // A ratio below 1 (or not a number): always take the full computation.
-        unlinkedLimit_ = linkedSumLimit_ = 0.0f;
+    if (!(derived_ && same(ratio, derivedRatio_) && same(thresholdDb, derivedThreshold_))) {
+        slope_ = static_cast<float>(1.0 - 1.0 / static_cast<double>(ratio));
+        if (slope_ == 0.0f) {
+            // Ratio 1: the gain change is 0 dB at every level.
+            unlinkedLimit_ = linkedSumLimit_ = std::numeric_limits<float>::infinity();
+        } else if (slope_ > 0.0f) {
+            unlinkedLimit_ = limitBelowThreshold(thresholdDb, 1.0);
+            linkedSumLimit_ = limitBelowThreshold(thresholdDb, 2.0);
+        } else {
+            // A ratio below 1 (or not a number): always take the full computation.
+            unlinkedLimit_ = linkedSumLimit_ = 0.0f;
+        }
     }
+    derived_ = true;
+    derivedRate_ = initRate_;
+    derivedAttackMs_ = attackMs;
+    derivedReleaseMs_ = releaseMs;
+    derivedRatio_ = ratio;
+    derivedThreshold_ = thresholdDb;
 }
 
 void VantrisCompressor::linkStereo(VantrisCompressor& partner)

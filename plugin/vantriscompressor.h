@@ -75,6 +75,8 @@ public:
     const dsp::PeakDetector<float>& outputDetector() const { return *outputDetector_; }
 
 private:
+    friend class CompressorLanes;  // runs the same steps for eight compressors side by side
+
     void storeParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
                          float makeupGain);
 
@@ -98,6 +100,13 @@ private:
     // certainly below the threshold, where the gain is exactly 1: no logarithm is needed.
     float unlinkedLimit_ = 0.0f;
     float linkedSumLimit_ = 0.0f;
+    // The values (and rate) the coefficients, slope and limits were last derived from.
+    bool derived_ = false;
+    float derivedRate_ = 0.0f;
+    float derivedAttackMs_ = 0.0f;
+    float derivedReleaseMs_ = 0.0f;
+    float derivedRatio_ = 0.0f;
+    float derivedThreshold_ = 0.0f;
 };
 
 inline float VantrisCompressor::compressSample(float x)

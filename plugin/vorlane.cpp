@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plugin/band_levels.h"
+#include "plugin/compressor_lanes.h"
 #include "plugin/editor_link.h"
 #include "plugin/stereo_crossover.h"
 #include "plugin/vorlane_description.h"
@@ -246,98 +247,102 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
 
     // The crossovers of both channels run lane-wise, a chunk of frames at a time; then the
     // compressors, channel 0 before channel 1 in each frame, as their stereo link requires.
-    // Without a second channel, lane 1 is fed zeros and channel 1's filters stay untouched.
+    // Without a second channel, its lanes are fed zeros and channel 1's filters stay untouched.
     CrossoverLanes crossover;
     const size_t second = 1;
     auto pairOf = [&](auto& list) { return n == 2 ? list[second].get() : nullptr; };
+    const BiQuadLanes::Filters first = {lowpass1[0].get(), pairOf(lowpass1), highpass1[0].get(), pairOf(highpass1)};
+    const BiQuadLanes::Filters middle = {lowpass2[0].get(), pairOf(lowpass2), highpass2[0].get(), pairOf(highpass2)};
+    const BiQuadLanes::Filters last = {lowpass3[0].get(), pairOf(lowpass3), highpass3[0].get(), pairOf(highpass3)};
+    const AllpassLanes::Filters phase = {allpass1[0].get(), pairOf(allpass1), nullptr, nullptr};
+    const AllpassLanes::Filters phases = {allpass2[0].get(), pairOf(allpass2), allpass3[0].get(), pairOf(allpass3)};
     if (n > 0) {
-        crossover.lowpass1.load(*lowpass1[0], pairOf(lowpass1));
-        crossover.highpass1.load(*highpass1[0], pairOf(highpass1));
-        crossover.lowpass2.load(*lowpass2[0], pairOf(lowpass2));
-        crossover.highpass2.load(*highpass2[0], pairOf(highpass2));
-        crossover.lowpass3.load(*lowpass3[0], pairOf(lowpass3));
-        crossover.highpass3.load(*highpass3[0], pairOf(highpass3));
-        crossover.allpass1.load(*allpass1[0], pairOf(allpass1));
-        crossover.allpass2.load(*allpass2[0], pairOf(allpass2));
-        crossover.allpass3.load(*allpass3[0], pairOf(allpass3));
+        crossover.first.load(first);
+        crossover.second.load(middle);
+        crossover.third.load(last);
+        crossover.phase.load(phase);
+        crossover.phases.load(phases);
     }
 
-    constexpr int32_t kChunk = 64;
-    alignas(16) float bands[kChunk][4][4];  // frame, band, lane
-    const float divisor = static_cast<float>(n);
+    // The compressors and meters run lane-wise too: the four bands of a channel side by side.
+    CompressorLanes compressors;
+    compressors.load({&compressorOf(0, 0), &compressorOf(1, 0), &compressorOf(2, 0), &compressorOf(3, 0)},
+                     {&compressorOf(0, 1), &compressorOf(1, 1), &compressorOf(2, 1), &compressorOf(3, 1)});
+    PeakLanes inputLevels, outputLevels;
+    inputLevels.load({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.load({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
+
+    constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
+    alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
+    // The meters take the channels' mean: a division by n, which the product with 1/n gives
+    // exactly for n = 1 and 2; without channels, 0/0 is not a number (of either sign, which the
+    // meter's rectifier clears).
+    const float inverse = n == 2 ? 0.5f : n == 1 ? 1.0f : std::numeric_limits<float>::quiet_NaN();
+    const __m128 inverseCount = _mm_set1_ps(inverse);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 gain = _mm_set1_ps(g);
     for (int32_t start = 0; start < frames; start += kChunk) {
         const int32_t count = std::min(kChunk, frames - start);
-        if (n > 0) {
-            const float* const in0 = inputs[0] + start;
-            const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
-            for (int32_t i = 0; i < count; ++i) {
-                const __m128 x = _mm_setr_ps(in0[i], in1 != nullptr ? in1[i] : 0.0f, 0.0f, 0.0f);
-                __m128 b1, b2, b3, b4;
-                crossover.process(x, b1, b2, b3, b4);
-                _mm_store_ps(bands[i][0], b1);
-                _mm_store_ps(bands[i][1], b2);
-                _mm_store_ps(bands[i][2], b3);
-                _mm_store_ps(bands[i][3], b4);
-            }
-        }
-        for (int32_t k = 0; k < count; ++k) {
+        const float* const in0 = n > 0 ? inputs[0] + start : nullptr;
+        const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
+        // Frame k of the chunk through the crossovers.
+        auto split = [&](int k, __m128& channel0, __m128& channel1) {
+            crossover.process(in0[k], in1 != nullptr ? in1[k] : 0.0f, channel0, channel1);
+        };
+        // Frame k's compressed bands: solo and sum, output gain, meters.
+        auto deliver = [&](int k, __m128 y0, __m128 y1) {
             const int32_t i = start + k;
-            float inSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            float outSum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            __m128 inSum = zero;
+            __m128 outSum = zero;
             for (int j = 0; j < n; ++j) {
-                const auto c = static_cast<size_t>(j);
-                const float b1 = bands[k][0][j];
-                const float b2 = bands[k][1][j];
-                const float b3 = bands[k][2][j];
-                const float b4 = bands[k][3][j];
-
-                inSum[0] = b1 + inSum[0];
-                inSum[1] = b2 + inSum[1];
-                inSum[2] = b3 + inSum[2];
-                inSum[3] = b4 + inSum[3];
-
-                const float y1 = compressor1[c]->processSample(b1);
-                const float y2 = compressor2[c]->processSample(b2);
-                const float y3 = compressor3[c]->processSample(b3);
-                const float y4 = compressor4[c]->processSample(b4);
-                outSum[0] = outSum[0] + y1;
-                outSum[1] = outSum[1] + y2;
-                outSum[2] = outSum[2] + y3;
-                outSum[3] = outSum[3] + y4;
-
-                float out;
-                if (anySolo) {
-                    out = 0.0f;
-                    if (solo[0])
-                        out = out + y1;
-                    if (solo[1])
-                        out = out + y2;
-                    if (solo[2])
-                        out = out + y3;
-                    if (solo[3])
-                        out = out + y4;
-                } else {
-                    out = ((y1 + y2) + y3) + y4;
-                }
-                outputs[c][i] = out * g;
+                inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
+                outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
             }
-            for (size_t b = 0; b < 4; ++b)
-                inputMeters[b]->trackSample(inSum[b] / divisor);
-            for (size_t b = 0; b < 4; ++b)
-                outputMeters[b]->trackSample(outSum[b] / divisor);
+            if (n == 0) {
+                // nothing to write: the meters alone are fed
+            } else if (!anySolo) {
+                // ((y1 + y2) + y3) + y4 of both channels at once, channel j in lane j.
+                const __m128 low = _mm_unpacklo_ps(y0, y1);   // band 1 and 2 of both channels
+                const __m128 high = _mm_unpackhi_ps(y0, y1);  // band 3 and 4
+                __m128 out = _mm_add_ps(low, _mm_movehl_ps(low, low));
+                out = _mm_add_ps(out, high);
+                out = _mm_add_ps(out, _mm_movehl_ps(high, high));
+                out = _mm_mul_ps(out, gain);
+                _mm_store_ss(outputs[0] + i, out);
+                if (n == 2)
+                    _mm_store_ss(outputs[1] + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+            } else {
+                alignas(16) float y[2][4];
+                _mm_store_ps(y[0], y0);
+                _mm_store_ps(y[1], y1);
+                for (int j = 0; j < n; ++j) {
+                    float out = 0.0f;
+                    for (size_t b = 0; b < 4; ++b)
+                        if (solo[b])
+                            out = out + y[j][b];
+                    outputs[static_cast<size_t>(j)][i] = out * g;
+                }
+            }
+            inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
+            outputLevels.track(lanes::magnitude(_mm_mul_ps(outSum, inverseCount)));
+        };
+        if (n > 0) {
+            compressors.process(bands, count, n, split, deliver);
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                deliver(k, zero, zero);
         }
     }
+    compressors.store(n);
+    inputLevels.store({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.store({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
 
     if (n > 0) {
-        crossover.lowpass1.store(*lowpass1[0], pairOf(lowpass1));
-        crossover.highpass1.store(*highpass1[0], pairOf(highpass1));
-        crossover.lowpass2.store(*lowpass2[0], pairOf(lowpass2));
-        crossover.highpass2.store(*highpass2[0], pairOf(highpass2));
-        crossover.lowpass3.store(*lowpass3[0], pairOf(lowpass3));
-        crossover.highpass3.store(*highpass3[0], pairOf(highpass3));
-        crossover.allpass1.store(*allpass1[0], pairOf(allpass1));
-        crossover.allpass2.store(*allpass2[0], pairOf(allpass2));
-        crossover.allpass3.store(*allpass3[0], pairOf(allpass3));
+        crossover.first.store(first);
+        crossover.second.store(middle);
+        crossover.third.store(last);
+        crossover.phase.store(phase);
+        crossover.phases.store(phases);
     }
 
     guardAgainstNonFinite(outputs, n, frames);

@@ -28,6 +28,9 @@ public:
 
     virtual T currentEnvelope() const { return envelope_; }
     virtual void clearEnvelope() { envelope_ = T(0); }
+    // Puts back an envelope that the same steps, run elsewhere (several detectors side by
+    // side), have reached.
+    void setEnvelope(T envelope) { envelope_ = envelope; }
     virtual T rectify(T x) const = 0;
 
     T sampleRate() const { return sampleRate_; }

@@ -2,7 +2,10 @@
 // the optimised sample step with a plain reading of the algorithm on arbitrary signals.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -286,6 +289,61 @@ TEST(CompressorExactness, AgreesAroundTheThresholdInUlpSteps)
             PlainCompressor p{c.attackCoefficient(), c.releaseCoefficient(), thresholdDb, 4, 1};
             float r = 0;
             ASSERT_EQ(c.compressSample(x), p.step(x, r)) << thresholdDb << " dB, input " << x;
+        }
+    }
+}
+
+// Every processing call hands every value again, changed or not; a value handed again, a value
+// changed and changed back, a new rate and a zero of the other sign must all act as if the
+// compressor had been set up with the current values alone.
+TEST(CompressorExactness, ParameterChangesAndRepeatsMatchThePlainStep)
+{
+    struct Step {
+        float rate, attackMs, releaseMs, thresholdDb, ratio;
+        bool reinitialize;
+    };
+    const Step steps[] = {
+        {48000, 10, 100, -20, 4, false}, {48000, 10, 100, -20, 4, false},
+        {48000, 10, 100, -30, 4, false}, {48000, 10, 100, -20, 4, false},
+        {48000, 10, 100, -20, 1, false}, {48000, 10, 100, -20, 4, false},
+        {48000, 10, 40, -12, 2, false},  {44100, 10, 40, -12, 2, true},
+        {44100, 10, 40, -12, 2, false},  {44100, 3, 40, -25, 8, false},
+        {44100, 0.0f, 40, -25, 8, false},
+        {44100, -0.0f, 40, -25, 8, false},  // a coefficient of infinity: last, it spoils the envelope
+    };
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    VantrisCompressor c;
+    initialize(c, {.rate = steps[0].rate, .attackMs = steps[0].attackMs, .releaseMs = steps[0].releaseMs,
+                   .thresholdDb = steps[0].thresholdDb, .ratio = steps[0].ratio});
+    PlainCompressor p{0, 0, 0, 0, 1};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& k = steps[i];
+        const Settings settings{.rate = k.rate, .attackMs = k.attackMs, .releaseMs = k.releaseMs,
+                                .thresholdDb = k.thresholdDb, .ratio = k.ratio};
+        if (k.reinitialize) {
+            initialize(c, settings);
+            p.envelope = 0;
+        } else {
+            c.setParameters(k.attackMs, k.releaseMs, k.thresholdDb, k.ratio, 1);
+        }
+        VantrisCompressor fresh;
+        initialize(fresh, settings);
+        ASSERT_EQ(std::bit_cast<uint32_t>(c.attackCoefficient()), std::bit_cast<uint32_t>(fresh.attackCoefficient()))
+            << "step " << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(c.releaseCoefficient()), std::bit_cast<uint32_t>(fresh.releaseCoefficient()))
+            << "step " << i;
+        p.attack = fresh.attackCoefficient();
+        p.release = fresh.releaseCoefficient();
+        p.threshold = k.thresholdDb;
+        p.ratio = k.ratio;
+        // Swells from -40 dB to 0 dB, so the level passes every threshold of the table.
+        for (int n = 0; n < 2000; ++n) {
+            const float x = std::pow(10.0f, -2.0f + 2.0f * static_cast<float>(n % 500) / 500) * unit(rng);
+            float reduction = 0;
+            const float y = c.compressSample(x);
+            const float want = p.step(x, reduction);
+            ASSERT_EQ(std::bit_cast<uint32_t>(y), std::bit_cast<uint32_t>(want)) << "step " << i << " sample " << n;
         }
     }
 }

@@ -224,3 +224,199 @@ INSTANTIATE_TEST_SUITE_P(Environments, ExactMath,
                          [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
+
+// The lane-wise functions: four inputs at a time, each input passing through every lane in turn,
+// against the plain expressions; lanes the caller skips are never compared.
+namespace {
+
+using plugin::exact::lanes::decibelsOfHalves;
+using plugin::exact::lanes::factorsOfDecibels;
+using plugin::exact::lanes::powersOfTen;
+
+float plainDecibelsOfHalf(float s) { return plainDecibels(static_cast<double>(s) * 0.5); }
+
+struct LaneFunction {
+    const char* name;
+    __m128 (*lanes)(__m128, __m128);
+    float (*plain)(float);
+};
+
+const LaneFunction kDecibels{"decibelsOfHalves", decibelsOfHalves, plainDecibelsOfHalf};
+const LaneFunction kFactors{"factorsOfDecibels", factorsOfDecibels, plainFactor};
+const LaneFunction kPowers{"powersOfTen", powersOfTen, plainPower};
+
+class ExactLanes : public ::testing::TestWithParam<Environment> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().hostGuard)
+            guard_.emplace();
+    }
+
+    // Each value in each of the four lanes, its neighbours in the others; with `skipLane` set,
+    // that lane is skipped (and its value ignored).
+    void check(const LaneFunction& f, const std::vector<float>& values, int skipLane = -1)
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            for (int lane = 0; lane < 4; ++lane) {
+                alignas(16) float in[4], out[4];
+                alignas(16) int32_t skip[4] = {0, 0, 0, 0};
+                for (int l = 0; l < 4; ++l)
+                    in[l] = values[(i + values.size() + static_cast<size_t>(l - lane)) % values.size()];
+                if (skipLane >= 0)
+                    skip[skipLane] = -1;
+                _mm_store_ps(out, f.lanes(_mm_load_ps(in), _mm_castsi128_ps(_mm_load_si128(
+                                                                reinterpret_cast<const __m128i*>(skip)))));
+                for (int l = 0; l < 4; ++l) {
+                    if (l == skipLane)
+                        continue;
+                    ++compared_;
+                    const float want = f.plain(in[l]);
+                    if (!sameBits(out[l], want) && ++mismatches_ <= 5)
+                        ADD_FAILURE() << f.name << " lane " << l << " (" << std::hexfloat << in[l]
+                                      << ") gives " << out[l] << ", the plain expression " << want;
+                }
+            }
+        }
+    }
+
+    std::optional<framework::FloatingPointGuard> guard_;
+    uint64_t compared_ = 0;
+    uint64_t mismatches_ = 0;
+};
+
+std::vector<float> floatsBetween(float first, float last, uint32_t stride)
+{
+    std::vector<float> v;
+    forFloats(bitsOf(first), bitsOf(last), stride, [&](float f) { v.push_back(f); });
+    return v;
+}
+
+std::vector<float> withSpecials(std::vector<float> v)
+{
+    for (float f : specialFloats())
+        v.push_back(f);
+    return v;
+}
+
+TEST_P(ExactLanes, DecibelsOfHalfSums)
+{
+    check(kDecibels, withSpecials(floatsBetween(0.0f, 32.0f, 4111)));
+    check(kDecibels, floatsBetween(1.5f, 2.5f, 97));  // halves near 1: levels near 0 dB
+    check(kDecibels, floatsBetween(1e-3f, 2e-3f, 1013), 2);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+TEST_P(ExactLanes, FactorsOfGains)
+{
+    check(kFactors, withSpecials(floatsBetween(-0.0f, -2000.0f, 4099)));
+    check(kFactors, floatsBetween(0.0f, 800.0f, 8191));
+    check(kFactors, floatsBetween(-1e-3f, -2e-3f, 211), 1);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+TEST_P(ExactLanes, PowersOfTen)
+{
+    check(kPowers, withSpecials(floatsBetween(-0.0f, -100.0f, 4099)));
+    check(kPowers, floatsBetween(0.0f, 100.0f, 4099), 3);
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+// Inputs whose plain result lies within the guard band of a rounding boundary, found by sweeping:
+// every lane must take them to the scalar function and give the plain expression's bits.
+TEST_P(ExactLanes, ValuesAtRoundingBoundariesFallBackInEveryLane)
+{
+    struct Sweep {
+        const LaneFunction& f;
+        double (*estimate)(float);
+        float first;  // then the next 2^19 floats away from zero
+    };
+    using namespace plugin::exact::detail;
+    auto decibels = [](float s) { return decibelsEstimate(static_cast<double>(s) * 0.5); };
+    const Sweep sweeps[] = {
+        {kDecibels, decibels, 2.0f},  // levels just above 0 dB
+        {kDecibels, decibels, 1.9f},  // just below
+        {kDecibels, decibels, 0.06f}, // near -30 dB
+        {kFactors, factorEstimate, -0.5f},
+        {kFactors, factorEstimate, -6.0f},
+        {kPowers, powerOfTenEstimate, -1e-3f},
+        {kPowers, powerOfTenEstimate, 1e-3f},
+    };
+    for (const Sweep& s : sweeps) {
+        std::vector<float> nearBoundaries;
+        forFloats(bitsOf(s.first), bitsOf(s.first) + (1u << 19), 1, [&](float in) {
+            float out;
+            if (!roundsSafely(s.estimate(in), out))
+                nearBoundaries.push_back(in);
+        });
+        ASSERT_GE(nearBoundaries.size(), 20u) << s.f.name << " from " << s.first << ": too few values near a boundary";
+        check(s.f, nearBoundaries);
+    }
+    EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, ExactLanes,
+                         ::testing::Values(Environment{"Default", false},
+                                           Environment{"HostGuard", true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// Each lane's estimate has the bits of the scalar estimate: the lanes perform the same
+// operations, so a difference shows a lane computing something else.
+TEST(ExactLanesEstimates, PairsHaveTheScalarBits)
+{
+    namespace lanes = plugin::exact::lanes::detail;
+    namespace scalar = plugin::exact::detail;
+    uint64_t mismatches = 0;
+    auto compare = [&](const char* what, double a, double b, double expectA, double expectB) {
+        alignas(16) double got[2];
+        if (what[0] == 'l')
+            _mm_store_pd(got, lanes::logarithm(_mm_setr_pd(a, b)));
+        else
+            _mm_store_pd(got, lanes::exponential(_mm_setr_pd(a, b)));
+        if ((std::bit_cast<uint64_t>(got[0]) != std::bit_cast<uint64_t>(expectA) ||
+             std::bit_cast<uint64_t>(got[1]) != std::bit_cast<uint64_t>(expectB)) &&
+            ++mismatches <= 5)
+            ADD_FAILURE() << what << std::hexfloat << " of " << a << ", " << b << " gives " << got[0]
+                          << ", " << got[1] << " instead of " << expectA << ", " << expectB;
+    };
+    // Logarithms of doubles from the smallest normal to the largest, densely near 1.
+    std::vector<double> logs;
+    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.0137)
+        logs.push_back(v);
+    for (int i = -100000; i <= 100000; ++i)
+        logs.push_back(1.0 + i * 0x1p-24);
+    logs.push_back(std::numeric_limits<double>::max());
+    for (size_t i = 0; i + 1 < logs.size(); ++i)
+        compare("logarithm", logs[i], logs[i + 1], scalar::logarithm(logs[i]), scalar::logarithm(logs[i + 1]));
+    for (double x = -699.9; x < 700; x += 0.0137)
+        compare("exponential", x, -x * 0.5, scalar::exponential(x), scalar::exponential(-x * 0.5));
+    EXPECT_EQ(mismatches, 0u);
+}
+
+// The logarithm alone is far more accurate than the guard band needs: within 2^-46 of the
+// library's log everywhere, near 1 included, where the result is small.
+TEST(ExactLanesEstimates, LogarithmWithinTwoToTheMinusFortySix)
+{
+    double worst = 0.0, worstInput = 0.0;
+    auto check = [&](double v) {
+        const double plain = std::log(v);
+        if (plain == 0.0) {
+            EXPECT_EQ(plugin::exact::detail::logarithm(v), 0.0);
+            return;
+        }
+        const double error = std::fabs(plugin::exact::detail::logarithm(v) - plain) / std::fabs(plain);
+        if (!(error <= worst)) {
+            worst = error;
+            worstInput = v;
+        }
+    };
+    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.00091)
+        check(v);
+    for (int i = -2000000; i <= 2000000; ++i)
+        check(1.0 + i * 0x1p-31);
+    for (int i = -200000; i <= 200000; ++i)
+        check(1.0 + i * 0x1p-13);
+    EXPECT_LE(worst, 0x1p-46) << "worst at " << std::hexfloat << worstInput;
+}
+
+} // namespace

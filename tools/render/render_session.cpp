@@ -173,12 +173,18 @@ Audio RenderSession::process(const Audio& input, int block)
 
 void OutputLevel::add(const float* samples, size_t count)
 {
+    // Locals: the members could alias the samples, so updating them in the loop would store
+    // and reload them for every sample.
+    float largest = peak;
+    int64_t nonFinite = 0;
     for (size_t i = 0; i < count; ++i) {
         if (std::isfinite(samples[i]))
-            peak = std::max(peak, std::fabs(samples[i]));
+            largest = std::max(largest, std::fabs(samples[i]));
         else
-            ++nonFiniteSamples;
+            ++nonFinite;
     }
+    peak = largest;
+    nonFiniteSamples += nonFinite;
 }
 
 std::string summaryText(const RenderSummary& s)
