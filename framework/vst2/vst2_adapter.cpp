@@ -40,9 +40,10 @@ uintptr_t currentThread() noexcept {
 #endif
 }
 
-// A host's sample position that converts to a frame count: finite and within int64.
+// A host's sample position that converts to a frame count: finite and within +-2^62, so that
+// counting on by the frames of a block (at most 2^31) stays within int64.
 bool isSamplePosition(double position) noexcept {
-    constexpr double kLimit = 9223372036854775808.0;  // 2^63
+    constexpr double kLimit = 4611686018427387904.0;  // 2^62
     return position >= -kLimit && position < kLimit;
 }
 

@@ -27,6 +27,13 @@ SpeakerArrangement arrangementFor(int32_t channels) {
   return channels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
 }
 
+// Whether every one of count samples is finite: x - x is 0 for a finite x, NaN otherwise.
+bool allFinite(const float* samples, int32_t count) {
+  float sum = 0.0f;
+  for (int32_t i = 0; i < count; ++i) sum += samples[i] - samples[i];
+  return sum == 0.0f;
+}
+
 // The host's stream in the state container's terms.
 class HostStream final : public StateStream {
  public:
@@ -284,9 +291,16 @@ void AudioEffectComponent::processSlice(ProcessData& data, int32_t offset, int32
   // bypass off does not click.
   effect_->hostProcess(in, out, frames);
   if (bypassed) {
+    // The input goes back as it came, unless a sample of it is not finite: such a slice is
+    // silent instead, as the client's own output would be.
+    const int32_t sources = std::clamp(inCh, 1, 2);
+    bool finite = true;
+    for (int32_t c = 0; c < std::min(sources, outCh); ++c) finite = finite && allFinite(in[c], frames);
     for (int32_t c = 0; c < outCh; ++c) {
       float* dst = outBus.channelBuffers32[c];
-      if (dst) std::memcpy(dst + offset, in[std::min(c, std::max(inCh, 1) - 1)], sizeof(float) * frames);
+      if (!dst) continue;
+      if (finite) std::memcpy(dst + offset, in[std::min(c, sources - 1)], sizeof(float) * frames);
+      else std::memset(dst + offset, 0, sizeof(float) * frames);
     }
   }
 }

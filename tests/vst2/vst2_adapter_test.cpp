@@ -730,6 +730,22 @@ TEST_F(Vst2Adapter, TimeInformationThatIsNoPositionIsReplacedByTheAdaptersCount)
     }
 }
 
+// A position near the top of the 64-bit range is the host's, but the slices of a long block count
+// on from it: they must not run past the range and wrap round to a position before the start.
+TEST_F(Vst2Adapter, SlicesOfABlockNearTheLargestPositionDoNotWrap) {
+    open();
+    host.giveTime = true;
+    const double largest = std::nextafter(9223372036854775808.0, 0.0);  // 2^63 - 1024
+    for (const auto processOf : {&fv::AEffect::processReplacing, &fv::AEffect::process}) {
+        host.time.samplePos = largest;
+        std::vector<float> l(2048, 0.0f), r(2048, 0.0f), ol(2048, 0.0f), orr(2048, 0.0f);
+        float* in[2] = {l.data(), r.data()};
+        float* out[2] = {ol.data(), orr.data()};
+        (effect->*processOf)(effect, in, out, 2048);
+        EXPECT_GE(client().lastTransport.timeInSamples, 0) << "the last slice's position wrapped";
+    }
+}
+
 // The processing thread never waits for a program change on another thread: its own change is
 // made at the start of its next processing call.
 TEST_F(Vst2Adapter, AProgramChangeOnTheProcessingThreadNeverWaits) {
