@@ -103,7 +103,7 @@ private:
 
     float crossoverLimit_;
     // The sample rate of the last reset, as the host gave it.
-    double resetRate_ = 0.0;
+    double resetRate_ = kDefaultSampleRate;
 };
 
 } // namespace plugin

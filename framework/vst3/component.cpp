@@ -415,15 +415,21 @@ tresult VST3_API AudioEffectComponent::getParamValueByString(ParamID id, char16*
   return kInvalidArgument;
 }
 
+namespace {
+// A host's number taken into [0, 1]; a NaN names no value and becomes 0.
+double unitRange(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
+}  // namespace
+
 // Plain values are what the host shows on its own generic controls: the step index for
-// discrete parameters, the normalized value otherwise (the texts carry the units).
+// discrete parameters, the normalized value otherwise (the texts carry the units). Both
+// conversions answer only values in range, whatever the host passes.
 ParamValue VST3_API AudioEffectComponent::normalizedParamToPlain(ParamID id, ParamValue v) {
   int32_t steps = 0;
   if (id < static_cast<ParamID>(paramCount_)) steps = effect_->parameter(static_cast<int32_t>(id)).stepCount;
   else if (id == bypassId()) steps = 1;
   else if (id == programId()) steps = programStepCount();
-  if (steps <= 0) return v;
-  return std::min<double>(steps, std::floor(std::clamp(v, 0.0, 1.0) * (steps + 1)));
+  if (steps <= 0) return unitRange(v);
+  return std::min<double>(steps, std::floor(unitRange(v) * (steps + 1)));
 }
 
 ParamValue VST3_API AudioEffectComponent::plainParamToNormalized(ParamID id, ParamValue plain) {
@@ -431,8 +437,8 @@ ParamValue VST3_API AudioEffectComponent::plainParamToNormalized(ParamID id, Par
   if (id < static_cast<ParamID>(paramCount_)) steps = effect_->parameter(static_cast<int32_t>(id)).stepCount;
   else if (id == bypassId()) steps = 1;
   else if (id == programId()) steps = programStepCount();
-  if (steps <= 0) return plain;
-  return std::clamp(plain / steps, 0.0, 1.0);
+  if (steps <= 0) return unitRange(plain);
+  return unitRange(plain / steps);
 }
 
 ParamValue VST3_API AudioEffectComponent::getParamNormalized(ParamID id) {

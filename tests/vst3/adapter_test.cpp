@@ -371,6 +371,24 @@ TEST_F(AdapterTest, TextsAndParsingGoThroughTheParameters) {
   EXPECT_EQ(controller->normalizedParamToPlain(0, 0.3), 0.3);
 }
 
+// The conversions answer values in range whatever the host passes: a host may keep what they
+// answer in its automation.
+TEST_F(AdapterTest, PlainAndNormalizedConversionsStayInRange) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Row {
+    abi::ParamID id;  // 0 continuous, 2 three steps (0, 1, 2)
+    double in, toPlain, toNormalized;
+  } rows[] = {
+      {0, kNaN, 0.0, 0.0}, {0, 5.0, 1.0, 1.0},  {0, -kInf, 0.0, 0.0}, {0, 0.25, 0.25, 0.25},
+      {2, kNaN, 0.0, 0.0}, {2, kInf, 2.0, 1.0}, {2, -3.0, 0.0, 0.0},   {2, 1.0, 2.0, 0.5},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(controller->normalizedParamToPlain(r.id, r.in), r.toPlain) << r.id << " " << r.in;
+    EXPECT_EQ(controller->plainParamToNormalized(r.id, r.in), r.toNormalized) << r.id << " " << r.in;
+  }
+}
+
 TEST_F(AdapterTest, ProgramListAndProgramChangeFromTheController) {
   RecordingHandler handler;
   controller->setComponentHandler(&handler);
