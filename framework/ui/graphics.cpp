@@ -229,6 +229,9 @@ void GUIGraphics::mouseDown(const PointerPosition& at, MouseButton button, bool 
     UIElement* hit = offerClick(*this, at.x, at.y, button, isDoubleClick, state);
     if (hit == nullptr) return;
     endDrag();
+    // The end of the previous drag may have closed the window or lost the capture (a host that
+    // closes the editor in its edit callback): then no release will come, so begin nothing.
+    if (buttonsDown_ == 0) return;
     uiContext_.draggedElement = hit;
     hit->onDragStart();
     setFocus(hit);

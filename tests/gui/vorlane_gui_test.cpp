@@ -675,6 +675,22 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"switch_change", 130, 418, false, 0, kChange, 1, {{kBegin, 20}, {kChange, 20}, kBack, {kEnd, 20}}}),
     guitest::CaseName());
 
+// A second button pressed during a drag ends that drag first; when the host closes the editor
+// in the end's callback, the press must not begin a gesture on the closed editor: its window
+// is gone, so no release would ever end it.
+TEST_F(EditorTest, APressWhoseDragEndClosesTheEditorBeginsNothing)
+{
+    ASSERT_TRUE(editor->openWindow(nullptr));
+    ClosingHost closing(*editor, HostEvent::End, 1);
+    client.setHostCommand(&closing);
+    window->press(175, 362);                                // knob of parameter 4
+    window->press(110, 362, framework::MouseButton::Right); // knob of parameter 3
+    client.setHostCommand(&host);
+
+    ASSERT_TRUE(closing.closed);
+    EXPECT_EQ(closing.events, (std::vector<HostEvent>{{HostEvent::Begin, 4}, {HostEvent::End, 4}, kBack}));
+}
+
 TEST_F(EditorTest, LogoOpensTheHomePage)
 {
     static std::string opened;
