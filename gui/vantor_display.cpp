@@ -383,12 +383,15 @@ void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const fram
     // A moved handle repaints the display through the crossover's change notification.
     const int32_t minX[kCrossovers] = {T, hx[0] + 2 * T, hx[1] + 2 * T};
     const int32_t maxX[kCrossovers] = {hx[1] - 2 * T, hx[2] - 2 * T, w - 1 - T};
+    // A host's message loop inside a callback may run this again: only the outermost call
+    // finishes a drag that ended meanwhile.
+    const bool nested = callingOut_;
     callingOut_ = true;
     for (int32_t k = 0; k < kCrossovers; ++k)
         if (handleHeld_[k])
             dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
-    callingOut_ = false;
-    if (!dragging_)
+    callingOut_ = nested;
+    if (!dragging_ && !nested)
         finishDrag();
 }
 

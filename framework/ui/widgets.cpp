@@ -63,10 +63,13 @@ void UIFilmstripControl::onDragStart() {
 
 void UIFilmstripControl::onDrag(int32_t, int32_t, int32_t, int32_t dy, const MouseState& state) {
     if (!dragging_) return;
+    // A host's message loop inside a callback may run this again: only the outermost call ends
+    // a drag that ended meanwhile.
+    const bool nested = callingOut_;
     callingOut_ = true;
     dragBy(dy, state);
-    callingOut_ = false;
-    if (!dragging_) parameter_.endEdit();
+    callingOut_ = nested;
+    if (!dragging_ && !nested) parameter_.endEdit();
 }
 
 void UIFilmstripControl::dragBy(int32_t dy, const MouseState& state) {

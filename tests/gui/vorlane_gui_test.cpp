@@ -691,6 +691,62 @@ TEST_F(EditorTest, APressWhoseDragEndClosesTheEditorBeginsNothing)
     EXPECT_EQ(closing.events, (std::vector<HostEvent>{{HostEvent::Begin, 4}, {HostEvent::End, 4}, kBack}));
 }
 
+// A host whose first automation callback runs a message loop (a pointer move reaches the editor
+// inside it) and then closes the editor, still in that callback: the drag ends once, after the
+// callback returns, as when the host closes it without the nested move.
+class NestingHost : public guitest::HostRecorder {
+public:
+    NestingHost(framework::IGraphics& editor, framework::HeadlessWindow& window, int32_t x, int32_t y)
+        : editor_(editor), window_(window), x_(x), y_(y)
+    {
+    }
+    void notifyAutomation(int32_t index, float value) override
+    {
+        HostRecorder::notifyAutomation(index, value);
+        if (entered_)
+            return;
+        entered_ = true;
+        window_.move(x_, y_);
+        editor_.closeWindow();
+        events.push_back(kBack);
+    }
+
+private:
+    framework::IGraphics& editor_;
+    framework::HeadlessWindow& window_;
+    int32_t x_, y_;
+    bool entered_ = false;
+};
+
+TEST_F(EditorTest, APointerMoveInsideTheClosingCallbackEndsTheDragOnce)
+{
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        std::vector<HostEvent> heard;
+    };
+    const Case cases[] = {
+        {"knob", 175, 362, {{kBegin, 4}, {kChange, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
+        {"display", 400, 137,
+         {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kChange, 25}, {kChange, 25}, kBack, {kEnd, 24}, {kEnd, 25},
+          {kEnd, 26}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(editor->openWindow(nullptr));
+        NestingHost nesting(*editor, *window, c.x + 8, c.y - 8);
+        client.setHostCommand(&nesting);
+        window->press(c.x, c.y);
+        window->move(c.x + 4, c.y - 4);
+        client.setHostCommand(&host);
+        window->release(c.x + 8, c.y - 8);
+        std::vector<HostEvent> got;
+        for (const HostEvent& e : nesting.events)
+            got.push_back(e.kind == HostEvent::Automation ? HostEvent{e.kind, e.index} : e);
+        EXPECT_EQ(got, c.heard);
+    }
+}
+
 TEST_F(EditorTest, LogoOpensTheHomePage)
 {
     static std::string opened;
