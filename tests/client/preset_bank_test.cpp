@@ -161,4 +161,29 @@ TEST(PresetBankThreads, ARefusedRestoreKeepsTheSwitchTheAudioThreadLeft) {
     EXPECT_EQ(bank.currentIndex(), 3);
 }
 
+// The audio thread's own order holds across a kept switch: a parameter change it makes after
+// its program change (a host's effSetProgram then setParameter, or one process call's program
+// and parameter queues) is not undone when the kept switch is made, nor stored into the preset
+// that was current before the switch.
+TEST(PresetBankThreads, AKeptSwitchKeepsTheAudioThreadsLaterParameterChange) {
+    DescribedClient client;
+    const DescribedClient factory;
+    client::PresetBank& bank = client.presetBank();
+    constexpr int32_t kParam = 1;
+    const double later = 0.125;
+    ASSERT_NE(static_cast<float>(later), factory.presetBank().presetAt(3).values[kParam]);
+    ASSERT_NE(static_cast<float>(later), factory.presetBank().presetAt(1).values[kParam]);
+    {
+        HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+        EXPECT_FALSE(bank.switchToPresetOrDefer(3));  // the audio thread's program change...
+    }                                                 // (the other thread's switch is done)
+    client.parameterAt(kParam)->applyFromHost(later);  // ...then its parameter change
+    bank.applyDeferredSwitch();                        // and its next processing call
+    EXPECT_EQ(bank.currentIndex(), 3);
+    EXPECT_EQ(static_cast<float>(client.parameterAt(kParam)->normalizedValue()), static_cast<float>(later))
+        << "the kept switch undid a change the audio thread made after it";
+    EXPECT_EQ(bank.presetAt(1).values, factory.presetBank().presetAt(1).values)
+        << "a value set for the new program was stored into the one before it";
+}
+
 }  // namespace
