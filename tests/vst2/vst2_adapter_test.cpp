@@ -7,9 +7,12 @@
 #include <limits>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/vst2/vst2_adapter.h"
@@ -762,6 +765,31 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheProcessingThreadNeverWaits) {
     process(l, r, ol, orr, 64);
     EXPECT_EQ(dispatch(fv::effGetProgram), 2);
     EXPECT_EQ(effect->getParameter(effect, 0), 0.5f);  // "Low-End Control"
+}
+
+// Hosts with a pool of audio threads run one plug-in's blocks on whichever thread is free, and
+// a program change from the audio side arrives on the thread of the coming block. That thread
+// must not wait for a change another thread is making either.
+TEST_F(Vst2Adapter, AProgramChangeOnTheNextBlocksThreadNeverWaits) {
+    open();
+    std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+    process(l, r, ol, orr, 64);  // the previous block ran on this thread
+    fv::AEffect* e = effect;
+    testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+    std::atomic<bool> returned{false};
+    std::thread nextBlock([&] {
+        e->dispatcher(e, fv::effSetProgram, 0, 2, nullptr, 0.0f);
+        returned.store(true);
+        std::vector<float> bl(64, 0.0f), br(64, 0.0f), bol(64), bor(64);
+        float* in[2] = {bl.data(), br.data()};
+        float* out[2] = {bol.data(), bor.data()};
+        e->processReplacing(e, in, out, 64);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!returned.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    EXPECT_TRUE(returned.load()) << "the audio thread waited for another thread's program change";
+    other.release();
+    nextBlock.join();
 }
 
 }  // namespace
