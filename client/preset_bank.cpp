@@ -24,7 +24,8 @@ std::unique_ptr<Preset> makeDefaultPreset(const framework::Client& client) {
 }
 
 PresetBank::PresetBank(framework::Client& owner, PresetList presets)
-    : owner_(owner), presets_(std::move(presets)) {}
+    : owner_(owner), presets_(std::move(presets)), keptCount_(owner.parameterCount()),
+      kept_(std::make_unique<KeptValue[]>(static_cast<size_t>(keptCount_))) {}
 
 PresetBank::~PresetBank() = default;
 
@@ -51,7 +52,10 @@ void PresetBank::switchUnlocked(int32_t index) {
 void PresetBank::switchToPreset(int32_t index) {
     if (index < 0 || index >= presetCount()) return;
     std::lock_guard<std::mutex> hold(lock_);
+    // Newer than what the audio thread kept: the kept switch goes, and the values kept after it,
+    // which this switch would overwrite anyway.
     deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
+    takeKeptValues(false);
     switchUnlocked(index);
 }
 
@@ -59,22 +63,58 @@ bool PresetBank::switchToPresetOrDefer(int32_t index) {
     if (index < 0 || index >= presetCount()) return false;
     std::unique_lock<std::mutex> hold(lock_, std::try_to_lock);
     if (!hold.owns_lock()) {
-        deferred_.store(index, std::memory_order_relaxed);
+        takeKeptValues(false);
+        deferred_.store(index, std::memory_order_release);
         return false;
     }
-    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
+    makeKeptUnlocked();
     switchUnlocked(index);
     return true;
 }
 
+void PresetBank::applyHostParameterOrKeep(int32_t index, double normalized) {
+    if (index < 0 || index >= keptCount_) return;
+    if (!somethingKept()) {
+        owner_.applyHostParameter(index, normalized);
+        return;
+    }
+    KeptValue& kept = kept_[static_cast<size_t>(index)];
+    kept.value.store(normalized, std::memory_order_relaxed);
+    kept.set.store(true, std::memory_order_release);
+    keptWrites_.fetch_add(1, std::memory_order_release);
+}
+
 bool PresetBank::applyDeferredSwitch() {
-    if (!hasDeferredSwitch()) return false;
+    if (!somethingKept()) return false;
     std::unique_lock<std::mutex> hold(lock_, std::try_to_lock);
     if (!hold.owns_lock()) return false;
-    const int32_t index = deferred_.exchange(kNoDeferredSwitch, std::memory_order_relaxed);
-    if (index < 0) return false;  // a newer switch came first
-    switchUnlocked(index);
-    return true;
+    return makeKeptUnlocked();
+}
+
+bool PresetBank::somethingKept() const noexcept {
+    return deferred_.load(std::memory_order_acquire) >= 0 || keptWrites_.load(std::memory_order_acquire) != 0;
+}
+
+bool PresetBank::makeKeptUnlocked() {
+    int32_t index = deferred_.load(std::memory_order_acquire);
+    if (index >= 0) switchUnlocked(index);
+    takeKeptValues(true);
+    // Cleared only now, so that values arriving meanwhile are kept rather than applied under
+    // the switch; a switch kept meanwhile stays for the next call.
+    if (index >= 0) deferred_.compare_exchange_strong(index, kNoDeferredSwitch, std::memory_order_acq_rel);
+    return index >= 0;
+}
+
+void PresetBank::takeKeptValues(bool apply) {
+    uint32_t writes = keptWrites_.load(std::memory_order_acquire);
+    if (writes == 0) return;
+    for (int32_t i = 0; i < keptCount_; ++i) {
+        KeptValue& kept = kept_[static_cast<size_t>(i)];
+        if (kept.set.exchange(false, std::memory_order_acquire) && apply)
+            owner_.applyHostParameter(i, kept.value.load(std::memory_order_relaxed));
+    }
+    // A value kept while this ran stays counted and is taken next time.
+    keptWrites_.compare_exchange_strong(writes, 0, std::memory_order_acq_rel);
 }
 
 void PresetBank::renameCurrent(const char* text) {

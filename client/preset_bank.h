@@ -40,6 +40,14 @@ std::unique_ptr<Preset> makeDefaultPreset(const framework::Client& client);
 // switch never captures values another thread is in the middle of applying. Threads that may
 // wait (the host's user-interface and state threads) take the lock; the audio thread only
 // tries it and, when another thread holds it, leaves its switch for its next processing call.
+// The audio thread's parameter changes that follow such a kept switch are kept with it and
+// applied right after it, so that the switch neither undoes them nor stores them into the
+// preset that was current before it.
+//
+// The kept switch and kept values assume that the audio thread's calls come one at a time (a
+// host makes one processing call at a time, and the program and parameter calls for a block
+// before it, whichever thread runs the block). Calls that break this stay free of data races
+// and never corrupt a preset; only their order against each other is then not defined.
 class PresetBank {
 public:
     PresetBank(framework::Client& owner, PresetList presets);
@@ -60,10 +68,17 @@ public:
     // switch the audio thread left for later is dropped, this one being newer.
     void switchToPreset(int32_t index);
     // The audio thread's switch: never waits. When another thread holds the bank, the index is
-    // kept (the latest one wins) for applyDeferredSwitch. True when the switch happened now.
+    // kept for applyDeferredSwitch; a newer one replaces it together with the values kept after
+    // it. When the bank is free, a kept switch and its values are made first, then this one.
+    // True when the switch happened now.
     bool switchToPresetOrDefer(int32_t index);
-    // Audio thread, at the start of a processing call: applies a kept switch if the bank is
-    // free now; true when one was applied. Never waits.
+    // The audio thread's parameter change (index within the client's parameters, else nothing):
+    // never waits. While a switch or values are kept, the value is kept too (the last one per
+    // parameter wins) and applied right after the kept switch; otherwise it is applied now
+    // through the client's applyHostParameter.
+    void applyHostParameterOrKeep(int32_t index, double normalized);
+    // Audio thread, at the start of a processing call: makes a kept switch, then applies the
+    // values kept after it, if the bank is free now; true when a switch was made. Never waits.
     bool applyDeferredSwitch();
     bool hasDeferredSwitch() const noexcept { return deferred_.load(std::memory_order_relaxed) >= 0; }
     // Replaces the current preset's name by the bytes of `text` up to its terminating zero.
@@ -78,13 +93,31 @@ public:
 
 private:
     static constexpr int32_t kNoDeferredSwitch = -1;
+    // A parameter value the audio thread keeps until its kept switch is made.
+    struct KeptValue {
+        std::atomic<double> value{0.0};
+        std::atomic<bool> set{false};
+    };
+
     void captureUnlocked();
     void switchUnlocked(int32_t index);
+    bool somethingKept() const noexcept;
+    // With the lock held: the kept switch, then the values kept after it. True when a switch
+    // was made.
+    bool makeKeptUnlocked();
+    // Takes every kept value, applying it (apply) or dropping it.
+    void takeKeptValues(bool apply);
 
     framework::Client& owner_;
     PresetList presets_;
     std::atomic<int32_t> current_{0};
     std::atomic<int32_t> deferred_{kNoDeferredSwitch};
+    // One per parameter, made with the bank. keptWrites_ counts values kept since every one
+    // was last known taken: while it is not 0, the audio thread's parameter changes are kept
+    // rather than applied, so that none overtakes one kept before it.
+    const int32_t keptCount_;
+    std::unique_ptr<KeptValue[]> kept_;
+    std::atomic<uint32_t> keptWrites_{0};
     mutable std::mutex lock_;
 };
 

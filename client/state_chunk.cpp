@@ -77,7 +77,9 @@ void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
     constexpr size_t kValueBytes = 4;
     if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount)) throw StateChunkError(kMsgEndOfInput);
 
-    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);  // the restored state is newer
+    // The restored state is newer than a switch the audio thread kept and the values kept after it.
+    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
+    takeKeptValues(false);
     current_.store(presetIndex, std::memory_order_relaxed);
     // Values beyond the parameter list are ignored; parameters beyond the values keep theirs.
     const int32_t applied = std::min(valueCount, owner_.parameterCount());

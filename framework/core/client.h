@@ -145,9 +145,10 @@ public:
     // output is written into a buffer of the client's own that nobody reads.
     //
     // Program changes (the preset bank's switches) arriving on the audio thread go through
-    // PresetBank::switchToPresetOrDefer, and the adapters run PresetBank::applyDeferredSwitch
-    // at the start of each processing call, so that the audio thread never waits for a switch
-    // or a state restore on another thread.
+    // PresetBank::switchToPresetOrDefer, its parameter changes through
+    // PresetBank::applyHostParameterOrKeep, and the adapters run
+    // PresetBank::applyDeferredSwitch at the start of each processing call, so that the audio
+    // thread never waits for a switch or a state restore on another thread.
     void hostProcess(std::span<const float* const> inputs, std::span<float* const> outputs,
                      int32_t frames, const TransportInfo& transport);
 

@@ -96,7 +96,9 @@ private:
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     void requestReset();
+    bool onProcessingThread() const noexcept;
     void changeProgram(int32_t index);
+    void applyParameter(int32_t index, double normalized);
     intptr_t canDo(const char* text) const;
     intptr_t setSpeakerArrangement(const VstSpeakerArrangement* in, const VstSpeakerArrangement* out);
     void fillArrangement(VstSpeakerArrangement& arrangement, int32_t channels) const;
@@ -179,12 +181,24 @@ void Effect::requestReset() {
 // Hosts set programs from their user-interface thread and from the audio thread. Elsewhere the
 // switch waits for one in progress; on the processing thread it never waits and, when the bank
 // is busy, is applied at the start of the next processing call.
+bool Effect::onProcessingThread() const noexcept {
+    return currentThread() == processThread_.load(std::memory_order_relaxed);
+}
+
 void Effect::changeProgram(int32_t index) {
     client::PresetBank& bank = client_->presetBank();
-    if (currentThread() == processThread_.load(std::memory_order_relaxed))
+    if (onProcessingThread())
         bank.switchToPresetOrDefer(index);
     else
         bank.switchToPreset(index);
+}
+
+// On the processing thread a parameter change after a switch kept for later follows it.
+void Effect::applyParameter(int32_t index, double normalized) {
+    if (onProcessingThread())
+        client_->presetBank().applyHostParameterOrKeep(index, normalized);
+    else
+        client_->applyHostParameter(index, normalized);
 }
 
 // --- Entry points ----------------------------------------------------------------------------
@@ -233,7 +247,7 @@ void VORLANE_VST2_CALL Effect::setParameterThunk(AEffect* e, int32_t index, floa
             // A value that is not a number names no setting: it is ignored rather than stored
             // (it would show as "nan" and travel into the host's project and automation).
             if (index >= 0 && index < self->client_->parameterCount() && !std::isnan(value))
-                self->client_->applyHostParameter(index, static_cast<double>(value));
+                self->applyParameter(index, static_cast<double>(value));
         } catch (...) {
         }
     }
@@ -376,7 +390,7 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
             double normalized = 0.0;
             if (!p->parseNormalized(std::string_view(text, std::strlen(text)), normalized) || std::isnan(normalized))
                 return 0;
-            client_->applyHostParameter(index, normalized);
+            applyParameter(index, normalized);
             return 1;
         }
 

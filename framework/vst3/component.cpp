@@ -242,7 +242,8 @@ void AudioEffectComponent::applyParameterChanges(IParameterChanges* changes, IPa
     if (std::isnan(value)) continue;
     const ParamID id = q->getParameterId();
     if (id < static_cast<ParamID>(paramCount_)) {
-      effect_->applyFromHost(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
+      // After a program change this call could not make, kept until that change is made.
+      effect_->applyFromProcessing(static_cast<int32_t>(id), std::clamp(value, 0.0, 1.0));
     } else if (id == bypassId()) {
       bypass_.exchange(value >= 0.5);
     } else if (id == programId()) {

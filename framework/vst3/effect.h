@@ -86,6 +86,9 @@ class Effect {
   // Audio thread, at the start of a processing call: applies a kept change if it can now; true
   // when it did.
   virtual bool applyDeferredPresetSwitch() = 0;
+  // Audio thread: a parameter change that came with a processing call. Never waits. While a
+  // program change is kept, the value is kept with it and applied right after it.
+  virtual void applyFromProcessing(int32_t index, double normalized) = 0;
 
   // Audio thread. hostReset is deferred by the client to its next processing call.
   virtual void hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs) = 0;

@@ -113,6 +113,9 @@ class VorlaneEffect final : public Effect, private IHostCommand {
   void switchToPreset(int32_t index) override { client_->presetBank().switchToPreset(index); }
   bool switchToPresetOrDefer(int32_t index) override { return client_->presetBank().switchToPresetOrDefer(index); }
   bool applyDeferredPresetSwitch() override { return client_->presetBank().applyDeferredSwitch(); }
+  void applyFromProcessing(int32_t index, double normalized) override {
+    client_->presetBank().applyHostParameterOrKeep(index, normalized);
+  }
 
   void hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs) override {
     numInputs_ = std::clamp(numInputs, 1, 2);

@@ -126,16 +126,21 @@ TEST(PresetBankThreads, TheAudioThreadsSwitchNeverWaitsAndIsMadeOnceTheBankIsFre
     EXPECT_FALSE(bank.hasDeferredSwitch()) << "an index outside the bank is not kept";
 }
 
-// A later switch or restore on a thread that may wait supersedes what the audio thread kept.
-TEST(PresetBankThreads, ALaterSwitchOrRestoreDropsAKeptSwitch) {
+// What a thread that may wait does after the audio thread kept a switch: a switch to preset 2,
+// or a restore of a state saved in preset 2.
+std::vector<std::function<void(framework::Client&)>> laterChangesToPreset2() {
     DescribedClient source;
     source.presetBank().switchToPreset(2);
     const std::vector<uint8_t> chunk = source.chunk();
-    const std::function<void(framework::Client&)> later[] = {
+    return {
         [](framework::Client& c) { c.presetBank().switchToPreset(2); },
-        [&](framework::Client& c) { c.presetBank().restoreStateChunk(chunk.data(), chunk.size()); },
+        [chunk](framework::Client& c) { c.presetBank().restoreStateChunk(chunk.data(), chunk.size()); },
     };
-    for (const auto& act : later) {
+}
+
+// A later switch or restore on a thread that may wait supersedes what the audio thread kept.
+TEST(PresetBankThreads, ALaterSwitchOrRestoreDropsAKeptSwitch) {
+    for (const auto& act : laterChangesToPreset2()) {
         DescribedClient client;
         client::PresetBank& bank = client.presetBank();
         {
@@ -177,13 +182,80 @@ TEST(PresetBankThreads, AKeptSwitchKeepsTheAudioThreadsLaterParameterChange) {
         HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
         EXPECT_FALSE(bank.switchToPresetOrDefer(3));  // the audio thread's program change...
     }                                                 // (the other thread's switch is done)
-    client.parameterAt(kParam)->applyFromHost(later);  // ...then its parameter change
+    bank.applyHostParameterOrKeep(kParam, later);      // ...then its parameter change
     bank.applyDeferredSwitch();                        // and its next processing call
     EXPECT_EQ(bank.currentIndex(), 3);
     EXPECT_EQ(static_cast<float>(client.parameterAt(kParam)->normalizedValue()), static_cast<float>(later))
         << "the kept switch undid a change the audio thread made after it";
     EXPECT_EQ(bank.presetAt(1).values, factory.presetBank().presetAt(1).values)
         << "a value set for the new program was stored into the one before it";
+}
+
+// What the audio thread kept (a switch to 2, then parameter changes, the last one winning) goes
+// with its switch: a newer switch it cannot make either replaces both, and one it can make comes
+// after both, so that the change is kept in preset 2, where it was made.
+TEST(PresetBankThreads, TheAudioThreadsNextSwitchComesAfterWhatItKept) {
+    const DescribedClient factory;
+    constexpr int32_t kParam = 1;
+    const double edit = 0.125, earlier = 0.5;
+    const float factoryValue = factory.presetBank().presetAt(2).values[kParam];
+    ASSERT_NE(factoryValue, static_cast<float>(edit));
+    ASSERT_NE(factoryValue, static_cast<float>(earlier));
+    const struct {
+        const char* name;
+        bool bankStillBusy;
+        float preset2Holds;
+    } rows[] = {
+        {"kept too: replaces the kept switch and its values", true, factoryValue},
+        {"made at once: after the kept switch and its values", false, static_cast<float>(edit)},
+    };
+    for (const auto& row : rows) {
+        DescribedClient client;
+        client::PresetBank& bank = client.presetBank();
+        {
+            HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+            EXPECT_FALSE(bank.switchToPresetOrDefer(2));
+            bank.applyHostParameterOrKeep(kParam, earlier);
+            bank.applyHostParameterOrKeep(kParam, edit);
+            if (row.bankStillBusy) {
+                EXPECT_FALSE(bank.switchToPresetOrDefer(3));
+            }
+        }
+        const bool made = row.bankStillBusy ? bank.applyDeferredSwitch() : bank.switchToPresetOrDefer(3);
+        EXPECT_TRUE(made) << row.name;
+        EXPECT_EQ(bank.currentIndex(), 3) << row.name;
+        EXPECT_EQ(currentAsFloat(client), presetValues(client, 3)) << row.name;
+        EXPECT_EQ(bank.presetAt(2).values[kParam], row.preset2Holds) << row.name;
+        EXPECT_EQ(bank.presetAt(1).values, factory.presetBank().presetAt(1).values) << row.name;
+        EXPECT_FALSE(bank.applyDeferredSwitch()) << row.name << ": nothing is left to make";
+    }
+}
+
+// A switch or restore on a thread that may wait replaces the audio thread's kept switch and the
+// values kept after it (it would overwrite them); from then on the audio thread's changes are
+// made at once again.
+TEST(PresetBankThreads, ALaterSwitchOrRestoreDropsTheValuesKeptAfterAKeptSwitch) {
+    constexpr int32_t kParam = 1;
+    const double edit = 0.125, next = 0.375;
+    const float preset2Value = DescribedClient().presetBank().presetAt(2).values[kParam];
+    ASSERT_NE(preset2Value, static_cast<float>(edit));
+    for (const auto& act : laterChangesToPreset2()) {
+        DescribedClient client;
+        client::PresetBank& bank = client.presetBank();
+        {
+            HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
+            EXPECT_FALSE(bank.switchToPresetOrDefer(3));
+            bank.applyHostParameterOrKeep(kParam, edit);
+        }
+        act(client);
+        EXPECT_FALSE(bank.applyDeferredSwitch());
+        EXPECT_EQ(bank.currentIndex(), 2);
+        EXPECT_EQ(static_cast<float>(client.parameterAt(kParam)->normalizedValue()), preset2Value)
+            << "a value kept after the dropped switch was applied";
+        bank.applyHostParameterOrKeep(kParam, next);
+        EXPECT_EQ(static_cast<float>(client.parameterAt(kParam)->normalizedValue()), static_cast<float>(next))
+            << "a change with nothing kept waits for a processing call";
+    }
 }
 
 }  // namespace

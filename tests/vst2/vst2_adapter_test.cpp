@@ -792,4 +792,36 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheNextBlocksThreadNeverWaits) {
     nextBlock.join();
 }
 
+// A parameter change on the processing thread after a program change that had to be kept is
+// kept with it: making the program change does not undo it, nor store it into the program
+// that was current before.
+TEST_F(Vst2Adapter, AParameterChangeAfterAKeptProgramChangeFollowsIt) {
+    const struct {
+        const char* name;
+        void (*set)(fv::AEffect*);
+    } rows[] = {
+        {"setParameter", [](fv::AEffect* e) { e->setParameter(e, 0, 0.75f); }},
+        {"effString2Parameter",
+         [](fv::AEffect* e) { e->dispatcher(e, fv::effString2Parameter, 0, 0, const_cast<char*>("-9"), 0.0f); }},
+    };
+    for (const auto& row : rows) {
+        open();
+        std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
+        process(l, r, ol, orr, 64);  // this thread is a processing thread
+        const std::vector<float> soft = client().presetBank().presetAt(1).values;
+        {
+            fv::AEffect* e = effect;
+            testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+            dispatch(fv::effSetProgram, 0, 2);
+            row.set(effect);
+            EXPECT_NE(effect->getParameter(effect, 0), 0.75f) << row.name << ": made before the program change it follows";
+        }
+        process(l, r, ol, orr, 64);
+        EXPECT_EQ(dispatch(fv::effGetProgram), 2) << row.name;
+        EXPECT_EQ(effect->getParameter(effect, 0), 0.75f) << row.name;
+        EXPECT_EQ(client().presetBank().presetAt(1).values, soft) << row.name;
+        close();
+    }
+}
+
 }  // namespace

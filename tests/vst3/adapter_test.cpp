@@ -720,6 +720,26 @@ TEST_F(AdapterTest, AProgramChangeTheAudioThreadCannotMakeNowIsMadeNextCall) {
   EXPECT_EQ(nextReport.find(0)->points.back().second, 1.0);  // "Loud" gain
 }
 
+// A parameter change that comes with a program change the audio thread could not make is made
+// after that program change, not undone by it.
+TEST_F(AdapterTest, AParameterChangeAfterAKeptProgramChangeIsMadeAfterIt) {
+  activate();
+  effectLog().presetsBusy = true;
+  ParameterChanges changes;
+  changes.add(kProgramId, 0, 1.0);  // "Loud": gain 1.0
+  changes.add(0, 0, 0.3);
+  flush(&changes);
+  EXPECT_EQ(controller->getParamNormalized(0), 0.5) << "applied before the program change it follows";
+
+  effectLog().presetsBusy = false;
+  ParameterChanges none, report;
+  flush(&none, &report);
+  EXPECT_EQ(controller->getParamNormalized(kProgramId), 1.0);
+  EXPECT_EQ(controller->getParamNormalized(0), 0.3);
+  ASSERT_NE(report.find(0), nullptr);
+  EXPECT_EQ(report.find(0)->points.back().second, 0.3);
+}
+
 // Null channel pointers where the layout has channels: inputs read as silence, outputs are
 // written into the adapter's own buffers; the channels that exist are processed as usual.
 TEST_F(AdapterTest, NullChannelsAreReplacedByTheAdaptersOwnBuffers) {

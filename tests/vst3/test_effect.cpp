@@ -88,7 +88,14 @@ class TestEffect final : public Effect {
     if (log.presetsBusy || log.deferredSwitch < 0) return false;
     switchToPreset(log.deferredSwitch);
     log.deferredSwitch = -1;
+    for (const auto& [i, n] : log.keptValues) applyFromHost(i, n);
+    log.keptValues.clear();
     return true;
+  }
+  void applyFromProcessing(int32_t i, double n) override {
+    EffectLog& log = effectLog();
+    if (log.deferredSwitch >= 0) log.keptValues.emplace_back(i, n);
+    else applyFromHost(i, n);
   }
 
   void hostReset(double rate, int32_t, int32_t in, int32_t out) override {

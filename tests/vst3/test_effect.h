@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "framework/vst3/effect.h"
@@ -25,6 +26,8 @@ struct EffectLog {
   // thread are kept (deferredSwitch) until a processing call finds them free.
   bool presetsBusy = false;
   int deferredSwitch = -1;
+  // Parameter changes of processing calls made after the kept switch, applied right after it.
+  std::vector<std::pair<int, double>> keptValues;
   int openEditors = 0, closeEditors = 0;
   std::vector<int> processFrames;
   // The SSE control register (MXCSR) as the effect found it in each kind of call.
