@@ -96,7 +96,8 @@ private:
     intptr_t callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     void requestReset();
-    bool onProcessingThread() const noexcept;
+    bool mayWait() const noexcept;
+    void noteProcessingThread() noexcept;
     void changeProgram(int32_t index);
     void applyParameter(int32_t index, double normalized);
     intptr_t canDo(const char* text) const;
@@ -117,9 +118,9 @@ private:
     std::atomic<int32_t> activeInputs_{0};
     std::atomic<int32_t> activeOutputs_{0};
     int64_t ownSamplePosition_ = 0;  // used when the host gives no time information
-    // The thread of the latest processing call (0 before the first): the one thread that must
-    // never wait for a program change made on another.
-    std::atomic<uintptr_t> processThread_{0};
+    // The thread that created the effect, and whether it has run a block since (see mayWait).
+    const uintptr_t creatorThread_ = currentThread();
+    std::atomic<bool> creatorProcesses_{false};
 
     VstSpeakerArrangement inputArrangement_{};
     VstSpeakerArrangement outputArrangement_{};
@@ -178,27 +179,35 @@ void Effect::requestReset() {
     client_->hostReset(sampleRate_, blockSize_, activeInputs_.load(), activeOutputs_.load());
 }
 
-// Hosts set programs from their user-interface thread and from the audio thread. Elsewhere the
-// switch waits for one in progress; on the processing thread it never waits and, when the bank
-// is busy, is applied at the start of the next processing call.
-bool Effect::onProcessingThread() const noexcept {
-    return currentThread() == processThread_.load(std::memory_order_relaxed);
+// Hosts set programs and parameters from their user-interface thread and from the audio side,
+// and hosts with a pool of audio threads run an effect's blocks, and the calls made for them,
+// on whichever thread is free, so a thread new to the effect may be an audio thread. The one
+// thread known not to be is the one that created the effect (creating it allocates, which no
+// audio thread does): only it may wait for another thread's program change, and only until it
+// runs a block itself.
+bool Effect::mayWait() const noexcept {
+    return currentThread() == creatorThread_ && !creatorProcesses_.load(std::memory_order_relaxed);
 }
 
+void Effect::noteProcessingThread() noexcept {
+    if (currentThread() == creatorThread_) creatorProcesses_.store(true, std::memory_order_relaxed);
+}
+
+// A switch that must not wait is, when the bank is busy, made at the start of the next
+// processing call; parameter changes made after it on such a thread follow it.
 void Effect::changeProgram(int32_t index) {
     client::PresetBank& bank = client_->presetBank();
-    if (onProcessingThread())
-        bank.switchToPresetOrDefer(index);
-    else
+    if (mayWait())
         bank.switchToPreset(index);
+    else
+        bank.switchToPresetOrDefer(index);
 }
 
-// On the processing thread a parameter change after a switch kept for later follows it.
 void Effect::applyParameter(int32_t index, double normalized) {
-    if (onProcessingThread())
-        client_->presetBank().applyHostParameterOrKeep(index, normalized);
-    else
+    if (mayWait())
         client_->applyHostParameter(index, normalized);
+    else
+        client_->presetBank().applyHostParameterOrKeep(index, normalized);
 }
 
 // --- Entry points ----------------------------------------------------------------------------
@@ -286,7 +295,7 @@ TransportInfo Effect::queryTransport(int32_t frames) {
 }
 
 void Effect::processReplacing(float** inputs, float** outputs, int32_t frames) {
-    processThread_.store(currentThread(), std::memory_order_relaxed);
+    noteProcessingThread();
     client_->presetBank().applyDeferredSwitch();
     const TransportInfo transport = queryTransport(frames);
     const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);
@@ -306,7 +315,7 @@ void Effect::processReplacing(float** inputs, float** outputs, int32_t frames) {
 }
 
 void Effect::processAccumulating(float** inputs, float** outputs, int32_t frames) {
-    processThread_.store(currentThread(), std::memory_order_relaxed);
+    noteProcessingThread();
     client_->presetBank().applyDeferredSwitch();
     TransportInfo transport = queryTransport(frames);
     const int32_t numIn = activeInputs_.load(std::memory_order_relaxed);

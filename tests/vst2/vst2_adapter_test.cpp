@@ -792,6 +792,22 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheNextBlocksThreadNeverWaits) {
     nextBlock.join();
 }
 
+// The thread that created the effect is the host's user-interface thread: until it runs a block
+// itself, its program change waits for another thread's and is made at once.
+TEST_F(Vst2Adapter, TheCreatingThreadsProgramChangeWaitsAndIsMadeAtOnce) {
+    open();
+    fv::AEffect* e = effect;
+    testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        other.release();
+    });
+    dispatch(fv::effSetProgram, 0, 2);
+    EXPECT_EQ(dispatch(fv::effGetProgram), 2) << "the switch was left for a processing call";
+    EXPECT_EQ(effect->getParameter(effect, 0), 0.5f);  // "Low-End Control"
+    releaser.join();
+}
+
 // A parameter change on the processing thread after a program change that had to be kept is
 // kept with it: making the program change does not undo it, nor store it into the program
 // that was current before.
