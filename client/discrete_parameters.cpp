@@ -11,7 +11,6 @@
 namespace client {
 
 namespace {
-constexpr size_t kParseBufferSize = 64;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
@@ -60,14 +59,7 @@ void BoolParameter::valueText(char* buffer, size_t size) const {
 
 void BoolParameter::applyFromEditor(bool v) {
     guardEdit();
-    double normalized;
-    {
-        std::lock_guard<framework::ReentrantLock> hold(valueLock());
-        stored_.exchange(v);
-        normalized = normalizedValue();
-    }
-    notifyHostAutomation(normalized);
-    broadcastChange();
+    publishEdit(stored_, v);
 }
 
 // --- IntegerParameter ----------------------------------------------------------------------
@@ -121,10 +113,8 @@ void IntegerParameter::textForNormalized(double normalized, char* buffer, size_t
 
 bool IntegerParameter::parseNormalized(std::string_view text, double& normalized) const {
     normalized = kNaN;
-    if (text.size() >= kParseBufferSize) return false;
     char buffer[kParseBufferSize];
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
+    if (!copyForParsing(text, buffer)) return false;
     // One decimal integer after leading blanks, the rest ignored. strtoll instead of
     // sscanf("%d") so that a number beyond the int32 range is defined: it lands on the bound.
     char* end = nullptr;
@@ -150,14 +140,7 @@ void IntegerParameter::valueText(char* buffer, size_t size) const {
 void IntegerParameter::applyFromEditor(int32_t v) {
     guardEdit();
     v = std::min(max_, std::max(min_, v));
-    double normalized;
-    {
-        std::lock_guard<framework::ReentrantLock> hold(valueLock());
-        stored_.exchange(v);
-        normalized = normalizedValue();
-    }
-    notifyHostAutomation(normalized);
-    broadcastChange();
+    publishEdit(stored_, v);
 }
 
 // --- EnumParameter -------------------------------------------------------------------------

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -12,7 +11,6 @@ namespace client {
 namespace {
 constexpr double kLn10Over20 = 0.11512925464970228;
 constexpr double kTwentyOverLn10 = 8.685889638065037;
-constexpr size_t kParseBufferSize = 64;
 
 // min(hi, x) then max(lo, .), written so that a NaN passes through unchanged.
 double clampHighThenLow(double x, double lo, double hi) {
@@ -50,10 +48,8 @@ void FloatParameter::textForNormalized(double normalized, char* buffer, size_t s
 
 bool FloatParameter::parseNormalized(std::string_view text, double& normalized) const {
     normalized = std::numeric_limits<double>::quiet_NaN();
-    if (text.size() >= kParseBufferSize) return false;
     char buffer[kParseBufferSize];
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
+    if (!copyForParsing(text, buffer)) return false;
     double number = 0.0;
     if (std::sscanf(buffer, "%lf", &number) != 1) return false;
     normalized = valueToNormalized(number);
@@ -74,14 +70,7 @@ void FloatParameter::valueText(char* buffer, size_t size) const {
 void FloatParameter::applyFromEditor(double v) {
     guardEdit();
     v = std::min(max_, std::max(min_, v));
-    double normalized;
-    {
-        std::lock_guard<framework::ReentrantLock> hold(valueLock());
-        stored_.exchange(v);
-        normalized = normalizedValue();  // re-enters the lock
-    }
-    notifyHostAutomation(normalized);
-    broadcastChange();
+    publishEdit(stored_, v);
 }
 
 double LinearFloatParameter::valueToNormalized(double v) const {

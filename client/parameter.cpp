@@ -1,6 +1,7 @@
 #include "client/parameter.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/client.h"
 
@@ -48,6 +49,13 @@ void Parameter::notifyHostAutomation(double normalized) const {
     if (owner_ != nullptr)
         if (framework::IHostCommand* command = owner_->hostCommand())
             command->notifyAutomation(index_, static_cast<float>(normalized));
+}
+
+bool Parameter::copyForParsing(std::string_view text, char (&buffer)[kParseBufferSize]) noexcept {
+    if (text.size() >= kParseBufferSize) return false;
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
 }
 
 }  // namespace client

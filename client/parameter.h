@@ -4,9 +4,12 @@
 // normalised value in [0, 1] (double precision). Listeners follow value changes and edit
 // gestures; they and the host command are always called with the lock released.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
+#include <type_traits>
 
 #include "client/listener_list.h"
 #include "framework/core/reentrant_lock.h"
@@ -84,9 +87,32 @@ public:
     void adoptBy(framework::Client& owner) noexcept { owner_ = &owner; }
 
 protected:
+    // Texts this long or longer are refused by the parsers that read numbers.
+    static constexpr size_t kParseBufferSize = 64;
+
     framework::ReentrantLock& valueLock() const noexcept { return valueLock_; }
     // The owner's host command notifyAutomation(index, normalized as float), if both exist.
     void notifyHostAutomation(double normalized) const;
+
+    // The end of every editor-side set, after guardEdit and any clamp: `value` stored under the
+    // lock, then, with the lock released, the host told the new normalised value and every
+    // listener the change.
+    template <class T>
+    void publishEdit(std::atomic<T>& stored, std::type_identity_t<T> value)
+    {
+        double normalized;
+        {
+            std::lock_guard<framework::ReentrantLock> hold(valueLock_);
+            stored.exchange(value);
+            normalized = normalizedValue();  // re-enters the lock
+        }
+        notifyHostAutomation(normalized);
+        broadcastChange();
+    }
+
+    // `text` copied into `buffer` and terminated; false, and nothing copied, when it is
+    // kParseBufferSize characters or longer.
+    static bool copyForParsing(std::string_view text, char (&buffer)[kParseBufferSize]) noexcept;
 
 private:
     framework::Client* owner_ = nullptr;

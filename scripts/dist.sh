@@ -8,6 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 "$here/vst3-dist.sh"
 mkdir -p "$ROOT/dist"
-cp "$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll" "$ROOT/build/win32/framework/vst2/vorlane-vst2-x86.dll" "$ROOT/dist/"
+cp "$ROOT/build/win64/deliverables/vorlane-vst2-x64.dll" "$ROOT/build/win32/deliverables/vorlane-vst2-x86.dll" "$ROOT/dist/"
 echo "$ROOT/dist/vorlane-vst2-x64.dll"
 echo "$ROOT/dist/vorlane-vst2-x86.dll"

@@ -10,6 +10,7 @@
 #include "client/float_parameter.h"
 #include "plugin/vorlane.h"
 #include "plugin/vorlane_description.h"
+#include "tests/common/plain_value.h"
 
 namespace bench_setup {
 
@@ -17,14 +18,7 @@ constexpr double kRate = 48000;
 constexpr int kBlock = 256;
 constexpr int kFrames = 188 * kBlock;  // about one second, in whole 256-frame blocks
 
-inline void setPlain(framework::Client& client, int32_t index, double plain)
-{
-    client::Parameter& p = *client.parameterAt(index);
-    if (auto* f = dynamic_cast<client::FloatParameter*>(&p))
-        p.applyFromHost(f->valueToNormalized(plain));
-    else
-        p.applyFromHost(plain);
-}
+using testing_support::setPlain;
 
 inline std::vector<std::vector<float>> music()
 {

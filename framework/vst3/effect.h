@@ -2,8 +2,9 @@
 //
 // The adapter speaks the host protocol; an Effect speaks the plug-in's own terms (parameter
 // indices, normalized values, presets, the state stream of the client library). The module
-// that instantiates the plug-in supplies describeEffect() and createEffect(); the one file that
-// binds these to the plug-in client is the only place that knows the client's classes.
+// that instantiates the plug-in supplies describeEffect() and createEffect(): for a plug-in that
+// is a framework::Client, client_effect.cpp supplies them around the module's client
+// (framework/core/module_client.h).
 #pragma once
 
 #include <atomic>

@@ -59,7 +59,7 @@ check_no_initialisers() {
 
 # --- Windows x86-64 -------------------------------------------------------------------------
 vorlane_build win64 vorlane_vst2_dll wintest-vst2 module-unload-test
-dll64="$ROOT/build/win64/framework/vst2/vorlane-vst2-x64.dll"
+dll64="$ROOT/build/win64/deliverables/vorlane-vst2-x64.dll"
 [ "$(exports "$dll64")" = "VSTPluginMain" ] || fail "x64 exports: $(exports "$dll64" | tr '\n' ' ')"
 check_imports "$dll64"
 check_no_initialisers "$dll64"
@@ -104,7 +104,7 @@ fi
 
 # --- Windows x86 ----------------------------------------------------------------------------
 vorlane_build win32 vorlane_vst2_dll
-dll32="$ROOT/build/win32/framework/vst2/vorlane-vst2-x86.dll"
+dll32="$ROOT/build/win32/deliverables/vorlane-vst2-x86.dll"
 [ "$(exports "$dll32" | tr '\n' ' ')" = "VSTPluginMain main " ] || fail "x86 exports: $(exports "$dll32" | tr '\n' ' ')"
 check_imports "$dll32"
 check_no_initialisers "$dll32"
@@ -115,7 +115,7 @@ vorlane_build linux32 vst2_abi_check
 
 # --- Linux test module and the scanners Debian ships -----------------------------------------
 vorlane_build native vorlane_vst2_linux_test
-so="$ROOT/build/native/framework/vst2/vorlane-vst2-linux-test.so"
+so="$ROOT/build/native/deliverables/vorlane-vst2-linux-test.so"
 [ "$(nm -D --defined-only "$so" | awk '{print $3}')" = "VSTPluginMain" ] || fail "the Linux module exports more than VSTPluginMain"
 
 scan="$ROOT/build/native/vst2-scan"

@@ -16,20 +16,13 @@
 #include "plugin/band_levels.h"
 #include "plugin/vorlane.h"
 #include "plugin/vorlane_description.h"
+#include "tests/common/plain_value.h"
 
 namespace sound_test {
 
 using Channels = std::vector<std::vector<float>>;
 
-// Sets a parameter by its plain value (switches: 0 or 1), as a host would after converting.
-inline void setPlain(framework::Client& client, int32_t index, double plain)
-{
-    client::Parameter& p = *client.parameterAt(index);
-    if (auto* f = dynamic_cast<client::FloatParameter*>(&p))
-        p.applyFromHost(f->valueToNormalized(plain));
-    else
-        p.applyFromHost(plain);
-}
+using testing_support::setPlain;
 
 // Ratio 1 and 0 dB make-up in every band: the compressors pass their band unchanged.
 inline void makeTransparent(framework::Client& client)

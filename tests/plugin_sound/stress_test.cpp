@@ -60,7 +60,9 @@ TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange)
         });
         host.join();
         ui.join();
-        while (processed.load() < 50)
+        // The editor exists now: the blocks from here on hand their levels to it.
+        const int enough = processed.load() + 50;
+        while (processed.load() < enough)
             std::this_thread::yield();
         stop = true;
         audio.join();

@@ -1,19 +1,22 @@
-// Binds the VST 3 adapter to the plug-in client: the one file of the adapter that knows the
-// plug-in class. Each effect owns one plugin::Vorlane; the description comes from a short-lived
-// client built on the first factory query.
+// Binds the VST 3 adapter to a framework::Client: the Effect of every instance owns one client
+// made by createModuleClient(), and the plug-in's description comes from a short-lived client
+// made on the first factory query. A module whose plug-in is a Client links this file's
+// library; the module supplies the client.
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <stdexcept>
+#include <utility>
 
 #include "client/discrete_parameters.h"
 #include "client/parameter.h"
 #include "client/state_containers.h"
 #include "framework/core/client.h"
 #include "framework/core/host_command.h"
+#include "framework/core/module_client.h"
 #include "framework/vst3/effect.h"
-#include "plugin/vorlane.h"
 
 #if defined(_WIN32)
 #include "framework/ui/window_backend.h"
@@ -41,11 +44,18 @@ struct DescriptionStore {
   EffectDescription description;
 };
 
+std::unique_ptr<Client> moduleClient() {
+  std::unique_ptr<Client> client = createModuleClient();
+  if (!client) throw std::runtime_error("the module made no client");
+  return client;
+}
+
 void fillDescription(DescriptionStore& s) {
   const auto copy = [](std::string_view t, char* out, size_t size) {
     std::snprintf(out, size, "%.*s", static_cast<int>(t.size()), t.data());
   };
-  plugin::Vorlane client;
+  const std::unique_ptr<Client> made = moduleClient();
+  const Client& client = *made;
   const PluginIdentity& id = client.identity();
   copy(id.vendorName, s.vendor, sizeof s.vendor);
   copy(id.homepage, s.homepage, sizeof s.homepage);
@@ -76,10 +86,12 @@ class ByteStream final : public client::IByteStream {
   StateStream& s_;
 };
 
-class VorlaneEffect final : public Effect, private IHostCommand {
+class ClientEffect final : public Effect, private IHostCommand {
  public:
-  VorlaneEffect() : client_(std::make_unique<plugin::Vorlane>()) { client_->setHostCommand(this); }
-  ~VorlaneEffect() override {
+  explicit ClientEffect(std::unique_ptr<Client> client) : client_(std::move(client)) {
+    client_->setHostCommand(this);
+  }
+  ~ClientEffect() override {
     closeEditor();
     client_.reset();
   }
@@ -173,7 +185,7 @@ class VorlaneEffect final : public Effect, private IHostCommand {
     if (sink_) sink_->editEnd(index);
   }
 
-  std::unique_ptr<plugin::Vorlane> client_;
+  std::unique_ptr<Client> client_;
   EditSink* sink_ = nullptr;
   int32_t numInputs_ = 2;
   int32_t numOutputs_ = 2;
@@ -190,6 +202,6 @@ const EffectDescription& describeEffect() {
   return store.description;
 }
 
-std::unique_ptr<Effect> createEffect() { return std::make_unique<VorlaneEffect>(); }
+std::unique_ptr<Effect> createEffect() { return std::make_unique<ClientEffect>(moduleClient()); }
 
 }  // namespace framework::vst3
