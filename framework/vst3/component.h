@@ -138,6 +138,9 @@ class AudioEffectComponent final : public detail::ComponentStateCalls,
   abi::ParamID bypassId() const { return static_cast<abi::ParamID>(paramCount_); }
   abi::ParamID programId() const { return static_cast<abi::ParamID>(paramCount_ + 1); }
   int32_t programStepCount() const;
+  // The steps the host is told of for an ID (the plug-in's parameters, bypass, program); 0 for a
+  // continuous parameter or an ID that names none.
+  int32_t stepCountOf(abi::ParamID id) const;
   int32_t programIndexFor(double normalized) const;
   double programNormalized() const;
   void applyParameterChanges(abi::IParameterChanges* changes, abi::IParameterChanges* report);
