@@ -86,13 +86,8 @@ tresult VST3_API AudioEffectComponent::queryInterface(const char* iid, void** ob
   return kResultOk;
 }
 
-uint32 VST3_API AudioEffectComponent::addRef() { return ++refCount_; }
-
-uint32 VST3_API AudioEffectComponent::release() {
-  const uint32 left = --refCount_;
-  if (left == 0) delete this;
-  return left;
-}
+uint32 VST3_API AudioEffectComponent::addRef() { return addReference(); }
+uint32 VST3_API AudioEffectComponent::release() { return releaseReference(); }
 
 // ---- IPluginBase, IComponent --------------------------------------------------------------
 
