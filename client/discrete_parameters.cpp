@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 namespace client {
 
@@ -20,10 +19,7 @@ BoolParameter::BoolParameter(int32_t index, std::string_view name, std::string_v
                              bool defaultValue)
     : Parameter(index, name, unit), stored_(defaultValue), default_(defaultValue) {}
 
-bool BoolParameter::value() const {
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    return stored_.load();
-}
+bool BoolParameter::value() const { return loadLocked(stored_); }
 
 double BoolParameter::normalizedValue() const { return value() ? 1.0 : 0.0; }
 
@@ -47,9 +43,7 @@ bool BoolParameter::parseNormalized(std::string_view text, double& normalized) c
 }
 
 void BoolParameter::storeNormalized(double normalized) {
-    const bool v = normalized >= 0.5;  // NaN stores false
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    stored_.exchange(v);
+    storeLocked(stored_, normalized >= 0.5);  // NaN stores false
 }
 
 void BoolParameter::valueText(char* buffer, size_t size) const {
@@ -98,10 +92,7 @@ int32_t IntegerParameter::normalizedToValue(double n) const noexcept {
     return r;
 }
 
-int32_t IntegerParameter::value() const {
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    return stored_.load();
-}
+int32_t IntegerParameter::value() const { return loadLocked(stored_); }
 
 double IntegerParameter::normalizedValue() const { return valueToNormalized(value()); }
 
@@ -127,9 +118,7 @@ bool IntegerParameter::parseNormalized(std::string_view text, double& normalized
 }
 
 void IntegerParameter::storeNormalized(double normalized) {
-    const int32_t v = normalizedToValue(normalized);
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    stored_.exchange(v);
+    storeLocked(stored_, normalizedToValue(normalized));
 }
 
 void IntegerParameter::valueText(char* buffer, size_t size) const {

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 
 namespace client {
 
@@ -33,10 +32,7 @@ FloatParameter::FloatParameter(int32_t index, std::string_view name, std::string
       max_(maxValue),
       default_(defaultValue) {}
 
-double FloatParameter::value() const {
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    return stored_.load();
-}
+double FloatParameter::value() const { return loadLocked(stored_); }
 
 double FloatParameter::normalizedValue() const { return valueToNormalized(value()); }
 
@@ -57,9 +53,7 @@ bool FloatParameter::parseNormalized(std::string_view text, double& normalized) 
 }
 
 void FloatParameter::storeNormalized(double normalized) {
-    const double v = normalizedToValue(normalized);
-    std::lock_guard<framework::ReentrantLock> hold(valueLock());
-    stored_.exchange(v);
+    storeLocked(stored_, normalizedToValue(normalized));
 }
 
 void FloatParameter::valueText(char* buffer, size_t size) const {

@@ -94,6 +94,20 @@ protected:
     // The owner's host command notifyAutomation(index, normalized as float), if both exist.
     void notifyHostAutomation(double normalized) const;
 
+    // The concrete types' value read and storeNormalized's write, each under the lock.
+    template <class T>
+    T loadLocked(const std::atomic<T>& stored) const
+    {
+        std::lock_guard<framework::ReentrantLock> hold(valueLock_);
+        return stored.load();
+    }
+    template <class T>
+    void storeLocked(std::atomic<T>& stored, std::type_identity_t<T> value)
+    {
+        std::lock_guard<framework::ReentrantLock> hold(valueLock_);
+        stored.exchange(value);
+    }
+
     // The end of every editor-side set, after guardEdit and any clamp: `value` stored under the
     // lock, then, with the lock released, the host told the new normalised value and every
     // listener the change.

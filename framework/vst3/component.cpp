@@ -86,13 +86,8 @@ tresult VST3_API AudioEffectComponent::queryInterface(const char* iid, void** ob
   return kResultOk;
 }
 
-uint32 VST3_API AudioEffectComponent::addRef() { return ++refCount_; }
-
-uint32 VST3_API AudioEffectComponent::release() {
-  const uint32 left = --refCount_;
-  if (left == 0) delete this;
-  return left;
-}
+uint32 VST3_API AudioEffectComponent::addRef() { return addReference(); }
+uint32 VST3_API AudioEffectComponent::release() { return releaseReference(); }
 
 // ---- IPluginBase, IComponent --------------------------------------------------------------
 
@@ -421,23 +416,24 @@ namespace {
 double unitRange(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 }  // namespace
 
+int32_t AudioEffectComponent::stepCountOf(ParamID id) const {
+  if (id < static_cast<ParamID>(paramCount_)) return effect_->parameter(static_cast<int32_t>(id)).stepCount;
+  if (id == bypassId()) return 1;
+  if (id == programId()) return programStepCount();
+  return 0;
+}
+
 // Plain values are what the host shows on its own generic controls: the step index for
 // discrete parameters, the normalized value otherwise (the texts carry the units). Both
 // conversions answer only values in range, whatever the host passes.
 ParamValue VST3_API AudioEffectComponent::normalizedParamToPlain(ParamID id, ParamValue v) {
-  int32_t steps = 0;
-  if (id < static_cast<ParamID>(paramCount_)) steps = effect_->parameter(static_cast<int32_t>(id)).stepCount;
-  else if (id == bypassId()) steps = 1;
-  else if (id == programId()) steps = programStepCount();
+  const int32_t steps = stepCountOf(id);
   if (steps <= 0) return unitRange(v);
   return std::min<double>(steps, std::floor(unitRange(v) * (steps + 1)));
 }
 
 ParamValue VST3_API AudioEffectComponent::plainParamToNormalized(ParamID id, ParamValue plain) {
-  int32_t steps = 0;
-  if (id < static_cast<ParamID>(paramCount_)) steps = effect_->parameter(static_cast<int32_t>(id)).stepCount;
-  else if (id == bypassId()) steps = 1;
-  else if (id == programId()) steps = programStepCount();
+  const int32_t steps = stepCountOf(id);
   if (steps <= 0) return unitRange(plain);
   return unitRange(plain / steps);
 }

@@ -14,6 +14,7 @@
 
 #include "framework/vst3/abi.h"
 #include "framework/vst3/effect.h"
+#include "framework/vst3/ref_counted.h"
 
 namespace framework::vst3 {
 
@@ -49,7 +50,8 @@ class AudioEffectComponent final : public detail::ComponentStateCalls,
                                    public abi::IProcessContextRequirements,
                                    public detail::ControllerStateCalls,
                                    public abi::IUnitInfo,
-                                   private EditSink {
+                                   private EditSink,
+                                   private RefCounted<AudioEffectComponent> {
  public:
   static constexpr int32_t kProgramListId = 1;
 
@@ -128,6 +130,7 @@ class AudioEffectComponent final : public detail::ComponentStateCalls,
   Effect& effect() { return *effect_; }
 
  private:
+  friend class RefCounted<AudioEffectComponent>;
   ~AudioEffectComponent();
 
   // EditSink: the editor's gestures, reported through the host's component handler.
@@ -138,13 +141,15 @@ class AudioEffectComponent final : public detail::ComponentStateCalls,
   abi::ParamID bypassId() const { return static_cast<abi::ParamID>(paramCount_); }
   abi::ParamID programId() const { return static_cast<abi::ParamID>(paramCount_ + 1); }
   int32_t programStepCount() const;
+  // The steps the host is told of for an ID (the plug-in's parameters, bypass, program); 0 for a
+  // continuous parameter or an ID that names none.
+  int32_t stepCountOf(abi::ParamID id) const;
   int32_t programIndexFor(double normalized) const;
   double programNormalized() const;
   void applyParameterChanges(abi::IParameterChanges* changes, abi::IParameterChanges* report);
   void reportAllValues(abi::IParameterChanges* report);
   void processSlice(abi::ProcessData& data, int32_t offset, int32_t frames);
 
-  std::atomic<abi::uint32> refCount_{1};
   std::unique_ptr<Effect> effect_;
   const int32_t paramCount_;
   std::atomic<bool> bypass_{false};

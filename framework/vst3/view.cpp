@@ -35,13 +35,8 @@ tresult VST3_API EditorView::queryInterface(const char* iid, void** obj) {
   return kNoInterface;
 }
 
-uint32 VST3_API EditorView::addRef() { return ++refCount_; }
-
-uint32 VST3_API EditorView::release() {
-  const uint32 left = --refCount_;
-  if (left == 0) delete this;
-  return left;
-}
+uint32 VST3_API EditorView::addRef() { return addReference(); }
+uint32 VST3_API EditorView::release() { return releaseReference(); }
 
 tresult VST3_API EditorView::isPlatformTypeSupported(const char* type) {
   return (kHasEditorWindow && type && std::strcmp(type, kPlatformType) == 0) ? kResultTrue : kResultFalse;

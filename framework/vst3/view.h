@@ -2,9 +2,8 @@
 // Holds a reference to its component, so the editor outlives every view of it.
 #pragma once
 
-#include <atomic>
-
 #include "framework/vst3/abi.h"
+#include "framework/vst3/ref_counted.h"
 
 namespace framework::vst3 {
 
@@ -20,7 +19,7 @@ inline constexpr bool kHasEditorWindow =
 
 class AudioEffectComponent;
 
-class EditorView final : public abi::IPlugView {
+class EditorView final : public abi::IPlugView, private RefCounted<EditorView> {
  public:
   explicit EditorView(AudioEffectComponent* owner);
 
@@ -42,9 +41,9 @@ class EditorView final : public abi::IPlugView {
   abi::tresult VST3_API checkSizeConstraint(abi::ViewRect* rect) override;
 
  private:
+  friend class RefCounted<EditorView>;
   ~EditorView();
 
-  std::atomic<abi::uint32> refCount_{1};
   AudioEffectComponent* owner_;
   abi::IPlugFrame* frame_ = nullptr;
   bool attached_ = false;

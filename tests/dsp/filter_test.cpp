@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "dsp/filter/allpass.h"
@@ -85,16 +86,25 @@ struct ResponseCase {
 
 class LinkwitzRileyResponse : public ::testing::TestWithParam<ResponseCase> {};
 
+// The last outputs of the low-pass and the high-pass, both fed 400000 samples of signal(i).
+template <typename Signal>
+std::pair<float, float> settledOutputs(LP& lp, HP& hp, Signal signal)
+{
+    float l = 0, h = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const float x = signal(i);
+        l = lp.processSample(x);
+        h = hp.processSample(x);
+    }
+    return {l, h};
+}
+
 TEST_P(LinkwitzRileyResponse, LowPassPassesDcAndHighPassBlocksIt)
 {
     const auto [rate, corner, tol] = GetParam();
     LP lp = makeFilter<LP>(rate, corner);
     HP hp = makeFilter<HP>(rate, corner);
-    float l = 0, h = 0;
-    for (int i = 0; i < 400000; ++i) {
-        l = lp.processSample(1.0f);
-        h = hp.processSample(1.0f);
-    }
+    const auto [l, h] = settledOutputs(lp, hp, [](int) { return 1.0f; });
     EXPECT_NEAR(l, transfer(lp, 0).real(), std::max(1e-4, tol));
     EXPECT_NEAR(l, 1.0f, tol);
     EXPECT_NEAR(h, 0.0f, 1e-5f);
@@ -105,12 +115,7 @@ TEST_P(LinkwitzRileyResponse, HighPassPassesNyquistAndLowPassBlocksIt)
     const auto [rate, corner, tol] = GetParam();
     LP lp = makeFilter<LP>(rate, corner);
     HP hp = makeFilter<HP>(rate, corner);
-    float l = 0, h = 0;
-    for (int i = 0; i < 400000; ++i) {
-        const float x = (i % 2 == 0) ? 1.0f : -1.0f;
-        l = lp.processSample(x);
-        h = hp.processSample(x);
-    }
+    const auto [l, h] = settledOutputs(lp, hp, [](int i) { return (i % 2 == 0) ? 1.0f : -1.0f; });
     EXPECT_NEAR(std::fabs(h), std::abs(transfer(hp, std::numbers::pi)), std::max(1e-4, tol));
     EXPECT_NEAR(std::fabs(h), 1.0f, tol);
     EXPECT_NEAR(l, 0.0f, 1e-4f);

@@ -27,12 +27,25 @@ std::vector<std::vector<float>> presetValues(framework::Client& client) {
     return all;
 }
 
-TEST(Vst2ProgramChangeStress, UserInterfaceAndAudioThreadLeaveThePresetsIntact) {
-    fv::AEffect* effect = fv::createEffect(&silentHost, &makeClient);
-    ASSERT_NE(effect, nullptr);
-    framework::Client& client = *fv::clientOf(effect);
+// An effect on the test client, closed at the end, and the factory presets a fresh client has.
+class Vst2ProgramChangeStress : public ::testing::Test {
+protected:
+    void SetUp() override {
+        effect = fv::createEffect(&silentHost, &makeClient);
+        ASSERT_NE(effect, nullptr);
+        count = effect->numPrograms;
+    }
+    void TearDown() override {
+        if (effect != nullptr) effect->dispatcher(effect, fv::effClose, 0, 0, nullptr, 0.0f);
+    }
+    framework::Client& client() { return *fv::clientOf(effect); }
+
+    fv::AEffect* effect = nullptr;
+    int32_t count = 0;
     const std::vector<std::vector<float>> factory = presetValues(*makeClient());
-    const int32_t count = effect->numPrograms;
+};
+
+TEST_F(Vst2ProgramChangeStress, UserInterfaceAndAudioThreadLeaveThePresetsIntact) {
     constexpr int kRounds = 2000;
     std::atomic<bool> uiDone{false};
 
@@ -56,8 +69,7 @@ TEST(Vst2ProgramChangeStress, UserInterfaceAndAudioThreadLeaveThePresetsIntact) 
     ui.join();
     audio.join();
 
-    EXPECT_EQ(presetValues(client), factory) << "a program change captured values another was applying";
-    effect->dispatcher(effect, fv::effClose, 0, 0, nullptr, 0.0f);
+    EXPECT_EQ(presetValues(client()), factory) << "a program change captured values another was applying";
 }
 
 // A host with a pool of audio threads: each block, and the program and parameter changes made
@@ -65,12 +77,8 @@ TEST(Vst2ProgramChangeStress, UserInterfaceAndAudioThreadLeaveThePresetsIntact) 
 // (the one that created the effect, so it waits for a change in progress) changes programs and
 // a parameter meanwhile. A preset may then hold a value the host set, but never another
 // preset's value.
-TEST(Vst2ProgramChangeStress, APoolOfAudioThreadsAndTheUserInterfaceNeverMixPresets) {
-    fv::AEffect* effect = fv::createEffect(&silentHost, &makeClient);
-    ASSERT_NE(effect, nullptr);
-    framework::Client& client = *fv::clientOf(effect);
-    const std::vector<std::vector<float>> factory = presetValues(*makeClient());
-    const int32_t count = effect->numPrograms;
+TEST_F(Vst2ProgramChangeStress, APoolOfAudioThreadsAndTheUserInterfaceNeverMixPresets) {
+    framework::Client& client = this->client();
     const float audioValues[] = {0.125f, 0.75f};  // parameter 0, from the audio side
     const float uiValues[] = {0.3f, 0.6f};        // parameter 1, from the user interface
     // What a parameter holds after each host value, as a preset stores it.
@@ -125,7 +133,6 @@ TEST(Vst2ProgramChangeStress, APoolOfAudioThreadsAndTheUserInterfaceNeverMixPres
                 << "preset " << k << " parameter " << p << " holds another preset's value";
         }
     }
-    effect->dispatcher(effect, fv::effClose, 0, 0, nullptr, 0.0f);
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ protected:
             effect->processReplacing(effect, in, out, count);
         }
     }
+    // A change to program 1 on another thread, held inside the bank until released.
+    testing_support::HeldProgramChange holdProgramChangeToOne() {
+        fv::AEffect* e = effect;
+        return testing_support::HeldProgramChange(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+    }
 
     HostState host;
     fv::AEffect* effect = nullptr;
@@ -756,8 +761,7 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheProcessingThreadNeverWaits) {
     std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
     process(l, r, ol, orr, 64);  // this thread is now the processing thread
     {
-        fv::AEffect* e = effect;
-        testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+        auto other = holdProgramChangeToOne();
         dispatch(fv::effSetProgram, 0, 2);  // returns although the other change holds the bank
         EXPECT_EQ(dispatch(fv::effGetProgram), 0);
     }
@@ -775,7 +779,7 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheNextBlocksThreadNeverWaits) {
     std::vector<float> l(64, 0.0f), r(64, 0.0f), ol(64), orr(64);
     process(l, r, ol, orr, 64);  // the previous block ran on this thread
     fv::AEffect* e = effect;
-    testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+    auto other = holdProgramChangeToOne();
     std::atomic<bool> returned{false};
     std::thread nextBlock([&] {
         e->dispatcher(e, fv::effSetProgram, 0, 2, nullptr, 0.0f);
@@ -796,8 +800,7 @@ TEST_F(Vst2Adapter, AProgramChangeOnTheNextBlocksThreadNeverWaits) {
 // itself, its program change waits for another thread's and is made at once.
 TEST_F(Vst2Adapter, TheCreatingThreadsProgramChangeWaitsAndIsMadeAtOnce) {
     open();
-    fv::AEffect* e = effect;
-    testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+    auto other = holdProgramChangeToOne();
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         other.release();
@@ -826,8 +829,7 @@ TEST_F(Vst2Adapter, AParameterChangeAfterAKeptProgramChangeFollowsIt) {
         process(l, r, ol, orr, 64);  // this thread is a processing thread
         const std::vector<float> soft = client().presetBank().presetAt(1).values;
         {
-            fv::AEffect* e = effect;
-            testing_support::HeldProgramChange other(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+            auto other = holdProgramChangeToOne();
             dispatch(fv::effSetProgram, 0, 2);
             row.set(effect);
             EXPECT_NE(effect->getParameter(effect, 0), 0.75f) << row.name << ": made before the program change it follows";
