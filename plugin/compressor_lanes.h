@@ -322,11 +322,18 @@ private:
             {0, 1, 2, 3}, {1, 2, 3, 0}, {0, 2, 3, 0}, {2, 3, 0, 0}, {0, 1, 3, 0}, {1, 3, 0, 0},
             {0, 3, 0, 0}, {3, 0, 0, 0}, {0, 1, 2, 0}, {1, 2, 0, 0}, {0, 2, 0, 0}, {2, 0, 0, 0},
             {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        // The groups (frame * 2 + channel) with a compressing lane, in order; a group whose
+        // lanes are all quiet, the common case, needs nothing more than its gains of 1.
+        alignas(16) int32_t compressingGroups[kMaxFrames * 2];
+        int groups = 0;
         int count = 0;
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 _mm_store_ps(gains[k][c], _mm_set1_ps(1.0f));
                 const int quiet = _mm_movemask_ps(_mm_load_ps(below[k][c]));
+                if (quiet == 15)
+                    continue;
+                compressingGroups[groups++] = k * 2 + c;
                 const __m128i first = _mm_set1_epi32((k * 2 + c) * 4);
                 const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompressing[quiet]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(packedAt + count), _mm_add_epi32(first, places));
@@ -352,11 +359,13 @@ private:
         float* const allGains = &gains[0][0][0];
         for (int i = 0; i < count; ++i)
             allGains[packedAt[i]] = packedGains[i];
-        for (int k = 0; k < frames; ++k) {
-            for (int c = 0; c < channels; ++c) {
-                Channel& h = channels_[static_cast<size_t>(c)];
-                h.lowest = lanes::select(_mm_load_ps(below[k][c]), h.lowest, _mm_min_ps(_mm_load_ps(gains[k][c]), h.lowest));
-            }
+        // The lowest gains: a group whose lanes are all quiet would leave them as they are.
+        const float* const allBelow = &below[0][0][0];
+        for (int i = 0; i < groups; ++i) {
+            const int group = compressingGroups[i];
+            Channel& h = channels_[static_cast<size_t>(group & 1)];
+            h.lowest = lanes::select(_mm_load_ps(allBelow + 4 * group), h.lowest,
+                                     _mm_min_ps(_mm_load_ps(allGains + 4 * group), h.lowest));
         }
     }
 
