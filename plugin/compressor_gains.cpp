@@ -52,6 +52,17 @@ namespace {
 
 #define VORLANE_WIDE __attribute__((target("avx2")))
 
+// Four table entries at the given 64-bit indices, loaded one by one: on some processors (AMD's
+// among them) faster than a gather instruction.
+VORLANE_WIDE inline __m256d entries4(const double* table, __m256i index)
+{
+    const __m128i low = _mm256_castsi256_si128(index);
+    const __m128i high = _mm256_extracti128_si256(index, 1);
+    const __m128d a = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(low)), table + _mm_extract_epi64(low, 1));
+    const __m128d b = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(high)), table + _mm_extract_epi64(high, 1));
+    return _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
+}
+
 // The pair functions of exact::lanes::detail, four doubles at a time, with the same operations.
 VORLANE_WIDE inline __m256d exponential4(__m256d x)
 {
@@ -66,7 +77,7 @@ VORLANE_WIDE inline __m256d exponential4(__m256d x)
     p = _mm256_add_pd(_mm256_set1_pd(0.5), _mm256_mul_pd(r, p));
     p = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, r), p)));
     const __m256i j = _mm256_and_si256(n, _mm256_set1_epi64x(63));
-    const __m256d t = _mm256_i64gather_pd(exact::detail::kTwoToSixtyFourths, j, 8);
+    const __m256d t = entries4(exact::detail::kTwoToSixtyFourths, j);
     const __m256i biased = _mm256_srli_epi64(_mm256_add_epi64(n, _mm256_set1_epi64x(1023 * 64)), 6);
     const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
     return _mm256_mul_pd(_mm256_mul_pd(t, p), scale);
@@ -86,9 +97,9 @@ VORLANE_WIDE inline __m256d logarithm4(__m256d v)
     const __m256i index = _mm256_and_si256(_mm256_srli_epi64(t, 45), _mm256_set1_epi64x(127));
     const __m256i entry = _mm256_add_epi64(_mm256_add_epi64(index, index), index);  // 3 doubles each
     const double* const table = &exact::detail::kLogTable[0].c;
-    const __m256d c = _mm256_i64gather_pd(table, entry, 8);
-    const __m256d inverse = _mm256_i64gather_pd(table + 1, entry, 8);
-    const __m256d logc = _mm256_i64gather_pd(table + 2, entry, 8);
+    const __m256d c = entries4(table, entry);
+    const __m256d inverse = entries4(table + 1, entry);
+    const __m256d logc = entries4(table + 2, entry);
     // t >> 52 (arithmetic): the high half of each lane shifted by 20, gathered to four ints.
     const __m256i high = _mm256_srai_epi32(t, 20);
     const __m256i k = _mm256_permutevar8x32_epi32(high, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7));

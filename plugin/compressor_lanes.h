@@ -130,25 +130,16 @@ public:
     // are what channel 0's levels see).
     void process(const Frames& x, Frames& y, int frames, int channels)
     {
-        alignas(16) Frames in;
-        process(in, frames, channels,
-                [&](int k, __m128& x0, __m128& x1) {
-                    x0 = _mm_load_ps(x[k][0]);
-                    x1 = _mm_load_ps(x[k][1]);
-                },
-                [&](int k, __m128 y0, __m128 y1) {
-                    _mm_store_ps(y[k][0], y0);
-                    _mm_store_ps(y[k][1], y1);
-                });
+        process(x, frames, channels, [&](int k, __m128 y0, __m128 y1) {
+            _mm_store_ps(y[k][0], y0);
+            _mm_store_ps(y[k][1], y1);
+        });
     }
 
-    // The same with the samples coming from source(frame, x0, x1), which sets both channels'
-    // four bands (channel 1's are ignored with one channel; x keeps them all), and the results
-    // going to sink(frame, y0, y1), frame by frame. The first pass calls the source and the
-    // last the sink, so that their work overlaps with the detectors' (each frame of which must
-    // wait for the one before).
-    template <typename Source, typename Sink>
-    void process(Frames& x, int frames, int channels, Source&& source, Sink&& sink)
+    // The same with the results going to sink(frame, y0, y1), frame by frame (channel 1's
+    // lanes are meaningless with one channel).
+    template <typename Sink>
+    void process(const Frames& x, int frames, int channels, Sink&& sink)
     {
         if (channels <= 0)
             return;
@@ -162,8 +153,8 @@ public:
             autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
 
         const int compressing = channels == 2
-                                    ? envelopes<2>(source, x, sums, below, inputLevels, frames, autoGain)
-                                    : envelopes<1>(source, x, sums, below, inputLevels, frames, autoGain);
+                                    ? envelopes<2>(x, sums, below, inputLevels, frames, autoGain)
+                                    : envelopes<1>(x, sums, below, inputLevels, frames, autoGain);
 
         // Levels and gains: group by group when most lanes compress, otherwise only the
         // compressing lanes, packed four to a register.
@@ -214,15 +205,15 @@ private:
     // The detectors and envelopes of a run, frame by frame (each frame depends on the one before),
     // for one or two channels, their states held in registers. Returns the number of lanes not
     // certainly below their threshold.
-    template <int kChannels, typename Source>
-    int envelopes(Source& source, Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames,
+    template <int kChannels>
+    int envelopes(const Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames,
                   bool autoGain)
     {
         Channel& h0 = channels_[0];
         Channel& h1 = channels_[1];
         __m128 envelope0 = h0.envelope, envelope1 = h1.envelope;
         __m128 input0 = h0.input.envelope(), input1 = h1.input.envelope();
-        int compressing = 0;
+        __m128i quiet = _mm_setzero_si128();  // per lane, the number of frames below (as -1 each)
         const auto step = [&](const Channel& h, __m128 in, __m128& input, __m128& envelope) {
             const __m128 d = lanes::magnitude(in);
             input = PeakLanes::step(input, d, h.input.attack(), h.input.release());
@@ -231,25 +222,22 @@ private:
         };
         const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
         for (int k = 0; k < frames; ++k) {
-            __m128 x0, x1;
-            source(k, x0, x1);
-            _mm_store_ps(x[k][0], x0);
-            _mm_store_ps(x[k][1], x1);
+            const __m128 x0 = _mm_load_ps(x[k][0]);
             step(h0, x0, input0, envelope0);
             const __m128 s0 = _mm_add_ps(envelope0, envelope1);  // channel 1's of the frame before
             const __m128 quiet0 = _mm_cmplt_ps(s0, h0.limit);
             _mm_store_ps(sums[k][0], s0);
             _mm_store_ps(below[k][0], quiet0);
-            compressing += 4 - kLanesSet[_mm_movemask_ps(quiet0)];
+            quiet = _mm_add_epi32(quiet, _mm_castps_si128(quiet0));
             if (autoGain)
                 _mm_store_ps(inputLevels[k][0], input0);
             if constexpr (kChannels == 2) {
-                step(h1, x1, input1, envelope1);
+                step(h1, _mm_load_ps(x[k][1]), input1, envelope1);
                 const __m128 s1 = _mm_add_ps(envelope1, envelope0);
                 const __m128 quiet1 = _mm_cmplt_ps(s1, h1.limit);
                 _mm_store_ps(sums[k][1], s1);
                 _mm_store_ps(below[k][1], quiet1);
-                compressing += 4 - kLanesSet[_mm_movemask_ps(quiet1)];
+                quiet = _mm_add_epi32(quiet, _mm_castps_si128(quiet1));
                 if (autoGain)
                     _mm_store_ps(inputLevels[k][1], input1);
             } else {  // channel 1's lanes: nothing to compute
@@ -263,7 +251,9 @@ private:
             h1.envelope = envelope1;
             h1.input.setEnvelope(input1);
         }
-        return compressing;
+        alignas(16) int32_t counts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), quiet);
+        return 4 * kChannels * frames + counts[0] + counts[1] + counts[2] + counts[3];
     }
 
     // The gains applied, the output detectors and the make-up, frame by frame, each frame then
@@ -332,11 +322,18 @@ private:
             {0, 1, 2, 3}, {1, 2, 3, 0}, {0, 2, 3, 0}, {2, 3, 0, 0}, {0, 1, 3, 0}, {1, 3, 0, 0},
             {0, 3, 0, 0}, {3, 0, 0, 0}, {0, 1, 2, 0}, {1, 2, 0, 0}, {0, 2, 0, 0}, {2, 0, 0, 0},
             {0, 1, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        // The groups (frame * 2 + channel) with a compressing lane, in order; a group whose
+        // lanes are all quiet, the common case, needs nothing more than its gains of 1.
+        alignas(16) int32_t compressingGroups[kMaxFrames * 2];
+        int groups = 0;
         int count = 0;
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 _mm_store_ps(gains[k][c], _mm_set1_ps(1.0f));
                 const int quiet = _mm_movemask_ps(_mm_load_ps(below[k][c]));
+                if (quiet == 15)
+                    continue;
+                compressingGroups[groups++] = k * 2 + c;
                 const __m128i first = _mm_set1_epi32((k * 2 + c) * 4);
                 const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompressing[quiet]));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(packedAt + count), _mm_add_epi32(first, places));
@@ -362,11 +359,13 @@ private:
         float* const allGains = &gains[0][0][0];
         for (int i = 0; i < count; ++i)
             allGains[packedAt[i]] = packedGains[i];
-        for (int k = 0; k < frames; ++k) {
-            for (int c = 0; c < channels; ++c) {
-                Channel& h = channels_[static_cast<size_t>(c)];
-                h.lowest = lanes::select(_mm_load_ps(below[k][c]), h.lowest, _mm_min_ps(_mm_load_ps(gains[k][c]), h.lowest));
-            }
+        // The lowest gains: a group whose lanes are all quiet would leave them as they are.
+        const float* const allBelow = &below[0][0][0];
+        for (int i = 0; i < groups; ++i) {
+            const int group = compressingGroups[i];
+            Channel& h = channels_[static_cast<size_t>(group & 1)];
+            h.lowest = lanes::select(_mm_load_ps(allBelow + 4 * group), h.lowest,
+                                     _mm_min_ps(_mm_load_ps(allGains + 4 * group), h.lowest));
         }
     }
 

@@ -124,25 +124,36 @@ private:
     __m128 w1_{}, w2_{};
 };
 
-// The four bands of one frame of both channels. Lanes, by register: first (lowpass1 of channel
-// 0 and 1, highpass1 of channel 0 and 1), phase (allpass1 of channel 0 and 1; lanes 2 and 3 are
-// unused), second (lowpass2, highpass2), phases (allpass2, allpass3), third (lowpass3,
-// highpass3). The scalar graph's order of calls within each channel is kept.
+// The four bands of both channels, a run of frames at a time. Lanes, by register: first
+// (lowpass1 of channel 0 and 1, highpass1 of channel 0 and 1), phase (allpass1 of channel 0 and
+// 1; lanes 2 and 3 are unused), second (lowpass2, highpass2), phases (allpass2, allpass3), third
+// (lowpass3, highpass3). The scalar graph's order of calls within each channel is kept.
 struct CrossoverLanes {
     BiQuadLanes first, second, third;
     AllpassLanes phase, phases;
 
-    // x: channel 0's and channel 1's sample; out0 and out1 get the four bands of each channel.
-    VORLANE_LANES_INLINE void process(float x0, float x1, __m128& out0, __m128& out1)
+    // x0, x1: `count` samples of channel 0 and 1 (x1 null: zeros); bands[k][c] gets the four
+    // bands of channel c in frame k. In two passes over the run, the first three filters and
+    // then the last two, so that each pass keeps its filters' states in registers.
+    template <typename Bands>
+    void run(const float* x0, const float* x1, int count, Bands& bands)
     {
-        const __m128 s1 = first.process(_mm_setr_ps(x0, x1, x0, x1));  // t, h
-        const __m128 t = phase.process(s1);
-        const __m128 s2 = second.process(_mm_movehl_ps(s1, s1));  // t of band 2, h2
+        for (int k = 0; k < count; ++k) {
+            const float right = x1 != nullptr ? x1[k] : 0.0f;
+            const __m128 s1 = first.process(_mm_setr_ps(x0[k], right, x0[k], right));  // t, h
+            const __m128 t = phase.process(s1);
+            const __m128 s2 = second.process(_mm_movehl_ps(s1, s1));  // t of band 2, h2
+            // Stored for the second pass: the inputs of phases (t, t of band 2) and of third (h2).
+            _mm_store_ps(bands[k][0], _mm_movelh_ps(t, s2));
+            _mm_store_ps(bands[k][1], _mm_movehl_ps(s2, s2));
+        }
         const __m128 negateUpper = _mm_setr_ps(0.0f, 0.0f, -0.0f, -0.0f);
-        const __m128 s3 = _mm_xor_ps(phases.process(_mm_movelh_ps(t, s2)), negateUpper);  // b1, b2
-        const __m128 s4 = _mm_xor_ps(third.process(_mm_movehl_ps(s2, s2)), negateUpper);  // b3, b4
-        out0 = _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(2, 0, 2, 0));
-        out1 = _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(3, 1, 3, 1));
+        for (int k = 0; k < count; ++k) {
+            const __m128 s3 = _mm_xor_ps(phases.process(_mm_load_ps(bands[k][0])), negateUpper);  // b1, b2
+            const __m128 s4 = _mm_xor_ps(third.process(_mm_load_ps(bands[k][1])), negateUpper);   // b3, b4
+            _mm_store_ps(bands[k][0], _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_store_ps(bands[k][1], _mm_shuffle_ps(s3, s4, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
     }
 };
 

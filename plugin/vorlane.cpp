@@ -274,6 +274,7 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
 
     constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
     alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
+    alignas(16) float outputSums[kChunk][4];    // frame, band
     // The meters take the channels' mean: a division by n, which the product with 1/n gives
     // exactly for n = 1 and 2; without channels, 0/0 is not a number (of either sign, which the
     // meter's rectifier clears).
@@ -285,19 +286,14 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
         const int32_t count = std::min(kChunk, frames - start);
         const float* const in0 = n > 0 ? inputs[0] + start : nullptr;
         const float* const in1 = n == 2 ? inputs[1] + start : nullptr;
-        // Frame k of the chunk through the crossovers.
-        auto split = [&](int k, __m128& channel0, __m128& channel1) {
-            crossover.process(in0[k], in1 != nullptr ? in1[k] : 0.0f, channel0, channel1);
-        };
-        // Frame k's compressed bands: solo and sum, output gain, meters.
+        // Frame k's compressed bands: solo and sum, output gain; the sum of the channels' bands
+        // is kept for the output meters.
         auto deliver = [&](int k, __m128 y0, __m128 y1) {
             const int32_t i = start + k;
-            __m128 inSum = zero;
             __m128 outSum = zero;
-            for (int j = 0; j < n; ++j) {
-                inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
+            for (int j = 0; j < n; ++j)
                 outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
-            }
+            _mm_store_ps(outputSums[k], outSum);
             if (n == 0) {
                 // nothing to write: the meters alone are fed
             } else if (!anySolo) {
@@ -323,14 +319,21 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
                     outputs[static_cast<size_t>(j)][i] = out * g;
                 }
             }
-            inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
-            outputLevels.track(lanes::magnitude(_mm_mul_ps(outSum, inverseCount)));
         };
         if (n > 0) {
-            compressors.process(bands, count, n, split, deliver);
+            crossover.run(in0, in1, count, bands);
+            compressors.process(bands, count, n, deliver);
         } else {
             for (int32_t k = 0; k < count; ++k)
                 deliver(k, zero, zero);
+        }
+        // The meters, in a pass of their own: their states stay in registers.
+        for (int32_t k = 0; k < count; ++k) {
+            __m128 inSum = zero;
+            for (int j = 0; j < n; ++j)
+                inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
+            inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
+            outputLevels.track(lanes::magnitude(_mm_mul_ps(_mm_load_ps(outputSums[k]), inverseCount)));
         }
     }
     compressors.store(n);

@@ -49,6 +49,16 @@ inline void prepare(plugin::Vorlane& client, bool autoGain, double thresholdDb)
     client.hostReset(kRate, kBlock, 2, 2);
 }
 
+// A client on the "Soft Master" factory preset, reset as prepare does.
+inline void prepareSoftMaster(plugin::Vorlane& client)
+{
+    client::PresetBank& bank = client.presetBank();
+    for (int32_t i = 0; i < bank.presetCount(); ++i)
+        if (bank.presetAt(i).name == "Soft Master")
+            bank.switchToPreset(i);
+    client.hostReset(kRate, kBlock, 2, 2);
+}
+
 // One pass over the signal, block by block.
 inline void processAll(plugin::Vorlane& client, const std::vector<std::vector<float>>& in,
                        std::vector<std::vector<float>>& out)

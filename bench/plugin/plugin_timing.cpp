@@ -3,7 +3,8 @@
 // (other programs on the same core do not count), median of REPETITIONS measurements (default
 // 15) of PASSES passes over about one second of audio (default 4; more where the thread clock
 // is coarse, as under Wine, where it counts in steps of 10 ms), and the speed as a multiple of
-// real time.
+// real time. The last row runs the "Soft Master" preset (most bands below their thresholds most
+// of the time).
 //
 // Usage: plugin_timing [REPETITIONS [PASSES]]
 #include <algorithm>
@@ -48,12 +49,16 @@ int main(int argc, char** argv)
     struct Case {
         bool autoGain;
         double threshold;
+        bool softMaster = false;  // the factory preset instead of the two settings
     };
-    const Case cases[] = {{false, -3}, {true, -3}, {false, -30}, {true, -30}};
+    const Case cases[] = {{false, -3}, {true, -3}, {false, -30}, {true, -30}, {false, 0, true}};
     std::printf("%-10s %-10s %16s %14s\n", "auto gain", "threshold", "ns per frame", "x real time");
     for (const Case& c : cases) {
         plugin::Vorlane client;
-        prepare(client, c.autoGain, c.threshold);
+        if (c.softMaster)
+            prepareSoftMaster(client);
+        else
+            prepare(client, c.autoGain, c.threshold);
         const framework::FloatingPointGuard guard;  // as the host adapters run processing
         processAll(client, in, out);                // warm-up
         std::vector<double> seconds;
@@ -65,8 +70,11 @@ int main(int argc, char** argv)
         }
         std::sort(seconds.begin(), seconds.end());
         const double median = seconds[seconds.size() / 2];
-        std::printf("%-10s %-10.0f %16.1f %14.0f\n", c.autoGain ? "on" : "off", c.threshold,
-                    median / kFrames * 1e9, kFrames / kRate / median);
+        if (c.softMaster)
+            std::printf("%-21s %16.1f %14.0f\n", "Soft Master", median / kFrames * 1e9, kFrames / kRate / median);
+        else
+            std::printf("%-10s %-10.0f %16.1f %14.0f\n", c.autoGain ? "on" : "off", c.threshold,
+                        median / kFrames * 1e9, kFrames / kRate / median);
     }
     return 0;
 }

@@ -211,6 +211,41 @@ TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits)
     }
 }
 
+// Runs in which a single loud sample meets lanes that all lie below their thresholds: only the
+// few lanes it lifts above compress, their gains computed apart, and the groups of quiet lanes
+// (a channel's four bands in one frame) are passed over. The loud sample in every band and
+// channel, at both ends of the run and inside it, one and two channels; the peak gain reductions
+// carry over from run to run.
+TEST(CompressorLanesSparse, OneLoudSampleAmongQuietLanesGivesThePlainBits)
+{
+    constexpr int kFrames = CompressorLanes::kMaxFrames;
+    alignas(16) CompressorLanes::Frames x, y, expected;
+    for (int channels : {2, 1}) {
+        TwoGraphs graphs(48000);
+        for (int b = 0; b < 4; ++b)
+            for (int c = 0; c < 2; ++c)
+                graphs.set(b, c, {0, 0, -20, 4, 1, false});
+        for (int frame : {0, 1, kFrames / 2, kFrames - 1}) {
+            for (int c = 0; c < channels; ++c) {
+                for (int b = 0; b < 4; ++b) {
+                    for (int f = 0; f < kFrames; ++f)
+                        for (int j = 0; j < 2; ++j)
+                            for (int band = 0; band < 4; ++band)
+                                x[f][j][band] = (f + band) % 2 == 0 ? 1e-3f : -1e-3f;
+                    x[frame][c][b] = 0.9f;
+                    graphs.run(x, y, expected, kFrames, channels);
+                    const std::string where = std::to_string(channels) + " channel(s), loud sample in frame " +
+                                              std::to_string(frame) + " channel " + std::to_string(c) + " band " +
+                                              std::to_string(b);
+                    ASSERT_GT(graphs.plain[b][c].peakGainReduction(), 0.0f) << where;
+                    expectSameOutputs(y, expected, kFrames, channels, where);
+                    graphs.expectSameStates(where);
+                }
+            }
+        }
+    }
+}
+
 // The gain computer's two kernels (SSE2, and AVX2 where the processor has it) against the plain
 // expressions and against each other: random sums, thresholds and slopes, skipped lanes, sums
 // whose level and gains whose factor lie on a rounding boundary, with and without flush-to-zero.

@@ -126,7 +126,10 @@ TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak)
         int64_t nonFinite;
     };
     for (const Row& row : {Row{{0.25f, -0.5f}, 0.5f, 0}, Row{{0.25f, nan, -0.5f}, 0.5f, 1},
-                           Row{{nan, 0.1f, -inf, inf}, 0.1f, 3}, Row{{nan}, 0.0f, 1}}) {
+                           Row{{nan, 0.1f, -inf, inf}, 0.1f, 3}, Row{{nan}, 0.0f, 1},
+                           // four at a time, then the rest: the peak in either part
+                           Row{{0.25f, nan, -0.75f, inf, 0.5f, -inf, -0.125f, nan, 0.5f}, 0.75f, 4},
+                           Row{{nan, -inf, 0.25f, 0.0f, -0.5f, 0.125f, inf, -0.25f, 0.0f, -1.0f, nan}, 1.0f, 4}}) {
         render::OutputLevel level;
         level.add(row.samples.data(), row.samples.size());
         EXPECT_EQ(level.peak, row.peak);

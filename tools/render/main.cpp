@@ -99,6 +99,42 @@ Options parse(int argc, char** argv)
     return o;
 }
 
+// The frames of a file (the channels' samples in turn) to one buffer per channel and back;
+// stereo, the common case, in a loop of its own that the compiler turns into vector moves.
+void deinterleave(const float* frames, std::vector<std::vector<float>>& channels, size_t count)
+{
+    const size_t n = channels.size();
+    if (n == 2) {
+        float* const left = channels[0].data();
+        float* const right = channels[1].data();
+        for (size_t i = 0; i < count; ++i) {
+            left[i] = frames[2 * i];
+            right[i] = frames[2 * i + 1];
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < n; ++c)
+            channels[c][i] = frames[i * n + c];
+}
+
+void interleave(const std::vector<std::vector<float>>& channels, float* frames, size_t count)
+{
+    const size_t n = channels.size();
+    if (n == 2) {
+        const float* const left = channels[0].data();
+        const float* const right = channels[1].data();
+        for (size_t i = 0; i < count; ++i) {
+            frames[2 * i] = left[i];
+            frames[2 * i + 1] = right[i];
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (size_t c = 0; c < n; ++c)
+            frames[i * n + c] = channels[c][i];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,18 +196,14 @@ int main(int argc, char** argv)
                 count = reader->read(interleaved.data(), piece);
                 if (count == 0)
                     break;
-                for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-                    for (size_t c = 0; c < n; ++c)
-                        in[c][i] = interleaved[i * n + c];
+                deinterleave(interleaved.data(), in, static_cast<size_t>(count));
             } else {
                 count = static_cast<int>(std::min<int64_t>(piece, total - done));
                 for (size_t c = 0; c < n; ++c)
                     std::copy_n(demo.channels[c].begin() + done, count, in[c].begin());
             }
             session.processFrames(inPtr, outPtr, count);
-            for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-                for (size_t c = 0; c < n; ++c)
-                    interleaved[i * n + c] = out[c][i];
+            interleave(out, interleaved.data(), static_cast<size_t>(count));
             level.add(interleaved.data(), static_cast<size_t>(count) * n);
             writer.write(interleaved.data(), count);
             done += count;

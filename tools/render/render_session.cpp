@@ -1,11 +1,14 @@
 #include "render_session.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,18 +176,43 @@ Audio RenderSession::process(const Audio& input, int block)
 
 void OutputLevel::add(const float* samples, size_t count)
 {
-    // Locals: the members could alias the samples, so updating them in the loop would store
-    // and reload them for every sample.
-    float largest = peak;
-    int64_t nonFinite = 0;
-    for (size_t i = 0; i < count; ++i) {
-        if (std::isfinite(samples[i]))
-            largest = std::max(largest, std::fabs(samples[i]));
-        else
-            ++nonFinite;
+    // Four at a time: the magnitudes of the finite samples (a non-finite one counts as 0,
+    // which never raises the peak) and, per lane, the number of the others. The largest value
+    // does not depend on the order of the comparisons.
+    const __m128 largestFinite = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 all = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 largest = _mm_set1_ps(peak);
+    int64_t bad = 0;
+    size_t i = 0;
+    while (i + 4 <= count) {
+        // In stretches short enough for the lanes' 32-bit counts.
+        const size_t end = i + std::min<size_t>((count - i) / 4 * 4, size_t{1} << 30);
+        __m128i nonFinite = _mm_setzero_si128();
+        for (; i < end; i += 4) {
+            const __m128 magnitude = _mm_andnot_ps(sign, _mm_loadu_ps(samples + i));
+            const __m128 finite = _mm_cmple_ps(magnitude, largestFinite);  // false for NaN
+            largest = _mm_max_ps(largest, _mm_and_ps(finite, magnitude));
+            nonFinite = _mm_sub_epi32(nonFinite, _mm_castps_si128(_mm_xor_ps(finite, all)));
+        }
+        alignas(16) int32_t counts[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), nonFinite);
+        for (const int32_t n : counts)
+            bad += n;
     }
-    peak = largest;
-    nonFiniteSamples += nonFinite;
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, largest);
+    float top = peak;
+    for (const float v : lanes)
+        top = std::max(top, v);
+    for (; i < count; ++i) {
+        if (std::isfinite(samples[i]))
+            top = std::max(top, std::fabs(samples[i]));
+        else
+            ++bad;
+    }
+    peak = top;
+    nonFiniteSamples += bad;
 }
 
 std::string summaryText(const RenderSummary& s)
