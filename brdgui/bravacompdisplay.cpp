@@ -8,11 +8,11 @@
 
 namespace brdgui {
 
+using detail::roundToInt32;
+using detail::truncToInt32;
 using framework::ImageView;
 using framework::IntRect;
 using framework::RGBA;
-using detail::roundToInt32;
-using detail::truncToInt32;
 
 namespace {
 
@@ -54,8 +54,8 @@ CurvePoint curvePoint(float t, int32_t x0, int32_t y0, int32_t cx, int32_t cy, i
 
 }  // namespace
 
-void plotQuadraticCurve(ImageView view, int32_t x0, int32_t y0, int32_t cx, int32_t cy,
-                        int32_t x1, int32_t y1, RGBA lineColor, RGBA fillColor, int32_t xs) {
+void plotQuadraticCurve(ImageView view, int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1,
+                        int32_t y1, RGBA lineColor, RGBA fillColor, int32_t xs) {
     const int32_t n = x1 - x0;
     if (n > 0) {
         for (int32_t k = 0; k < n; ++k) {
@@ -72,9 +72,8 @@ void plotQuadraticCurve(ImageView view, int32_t x0, int32_t y0, int32_t cx, int3
     }
 }
 
-BravaCompDisplay::BravaCompDisplay(framework::UIContext& context,
-                                   client::FloatParameter& threshold, client::Parameter& knee,
-                                   client::FloatParameter& ratio)
+BravaCompDisplay::BravaCompDisplay(framework::UIContext& context, client::FloatParameter& threshold,
+                                   client::Parameter& knee, client::FloatParameter& ratio)
     : UIElement(context, framework::kDrawRaw),
       thresholdParameter_(threshold),
       kneeParameter_(knee),
@@ -137,8 +136,8 @@ void BravaCompDisplay::drawRaw(ImageView view, std::span<const IntRect>) {
     }
 
     if (kw > 0)
-        plotQuadraticCurve(view, int32_t(p0x), int32_t(p0y), int32_t(kx), int32_t(ky),
-                           int32_t(p2x), int32_t(p2y), kKneeColor, kShadeColor, int32_t(lx));
+        plotQuadraticCurve(view, int32_t(p0x), int32_t(p0y), int32_t(kx), int32_t(ky), int32_t(p2x),
+                           int32_t(p2y), kKneeColor, kShadeColor, int32_t(lx));
 
     if (p2x >= W - 2) return;
 

@@ -21,9 +21,8 @@ namespace brdgui {
 // drawn), stored as lineColor. Then, for the columns x0 to min(xs, x1) - 1, the curve point at
 // t = (x - x0) / n is shaded down to the bottom row with fillColor (the existing pixel keeps
 // the weight fillColor.a). Points outside the view are skipped.
-void plotQuadraticCurve(framework::ImageView view, int32_t x0, int32_t y0, int32_t cx, int32_t cy,
-                        int32_t x1, int32_t y1, framework::RGBA lineColor,
-                        framework::RGBA fillColor, int32_t xs);
+void plotQuadraticCurve(framework::ImageView view, int32_t x0, int32_t y0, int32_t cx, int32_t cy, int32_t x1,
+                        int32_t y1, framework::RGBA lineColor, framework::RGBA fillColor, int32_t xs);
 
 class BravaCompDisplay : public framework::UIElement, public client::IParameterListener {
 public:

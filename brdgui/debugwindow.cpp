@@ -40,12 +40,11 @@ std::string_view DebugWindow::parameterText(client::Parameter& parameter) {
 }
 
 void DebugWindow::fillBox(ImageView view, int32_t right, int32_t top, int32_t size) {
-    framework::fillRectAntialiased(view, float(right - size), float(top), float(right),
-                                   float(top + size), boxColor(), opacity_);
+    framework::fillRectAntialiased(view, float(right - size), float(top), float(right), float(top + size),
+                                   boxColor(), opacity_);
 }
 
-bool DebugWindow::onClick(int32_t x, int32_t y, framework::MouseButton, bool,
-                          const framework::MouseState&) {
+bool DebugWindow::onClick(int32_t x, int32_t y, framework::MouseButton, bool, const framework::MouseState&) {
     const int32_t w = width();
     if (w - boxSize_ < x && x < w && 0 < y && y < boxSize_) collapsed_ = !collapsed_;
     markDirty(0);
@@ -63,17 +62,16 @@ void DebugWindow::drawRaw(ImageView view, std::span<const IntRect>) {
     }
     framework::fillRectAntialiased(view, 0.0f, 0.0f, float(W), float(H), panelColor(), opacity_);
     fillBox(view, W, 0, kDrawnBoxSize);
-    framework::drawCentredText(view, font_, kTitle, kTitleSize, kLetterSpacing, textColor(),
-                               float(W / 2), float(boxSize_));
+    framework::drawCentredText(view, font_, kTitle, kTitleSize, kLetterSpacing, textColor(), float(W / 2),
+                               float(boxSize_));
     const float labelX = float(W / 4);
     const float valueX = float(W / 2 + W / 4);
     for (int32_t i = 0; i < labels_.size(); ++i) {
         const float y = float(3 * boxSize_ + kRowPitch * i);
-        framework::drawCentredText(view, font_, labels_[i], kRowTextSize, kLetterSpacing,
-                                   textColor(), labelX, y);
+        framework::drawCentredText(view, font_, labels_[i], kRowTextSize, kLetterSpacing, textColor(), labelX,
+                                   y);
         const std::string_view value = parameterText(*watched_[i]);
-        framework::drawCentredText(view, font_, value, kRowTextSize, kLetterSpacing, textColor(),
-                                   valueX, y);
+        framework::drawCentredText(view, font_, value, kRowTextSize, kLetterSpacing, textColor(), valueX, y);
     }
 }
 

@@ -9,9 +9,9 @@
 
 namespace brdgui {
 
+using detail::truncToInt32;
 using framework::IntRect;
 using framework::RGBA;
-using detail::truncToInt32;
 
 // ---- FFTDisplay ----------------------------------------------------------------------------
 
@@ -114,8 +114,7 @@ std::string_view SingleDisplay::levelText() {
         char number[32];
         std::snprintf(number, sizeof number, "%.0f", double(shadeAmount_));
         // The text is cut to the buffer; a formatting failure leaves it empty.
-        if (std::snprintf(levelBuffer_, sizeof levelBuffer_, "-%sdb", number) < 0)
-            levelBuffer_[0] = '\0';
+        if (std::snprintf(levelBuffer_, sizeof levelBuffer_, "-%sdb", number) < 0) levelBuffer_[0] = '\0';
     }
     return "test";
 }
@@ -130,8 +129,7 @@ void SingleDisplay::drawIntoBuffers(framework::ImageView colour, framework::Opac
         const RGBA* over = overlay_.view().row(y);
         for (int32_t x = 0; x < drawWidth_; ++x) {
             // The marker follows the parameter as it is at this very pixel.
-            const int64_t markRow =
-                truncToInt32((1.0 - parameter_.normalizedValue()) * double(drawHeight_));
+            const int64_t markRow = truncToInt32((1.0 - parameter_.normalizedValue()) * double(drawHeight_));
             const int d = std::abs(x - half);
             RGBA c;
             if (y < litTop)
@@ -140,8 +138,8 @@ void SingleDisplay::drawIntoBuffers(framework::ImageView colour, framework::Opac
                 c = bevel(shadeColor_, d);
             else
                 c = bevel(barColor_, d);
-            const bool onMarker = y >= markRow - 1 && y <= markRow + 1 &&
-                                  (x == 0 || x == drawWidth_ - 1 || y == markRow);
+            const bool onMarker =
+                y >= markRow - 1 && y <= markRow + 1 && (x == 0 || x == drawWidth_ - 1 || y == markRow);
             const RGBA result = framework::blendPixel(over[x], onMarker ? markColor_ : c);
             out[x] = result;
             alpha[x] = result.a;

@@ -23,8 +23,8 @@ FloatLabel::FloatLabel(framework::UIContext& context, framework::Font& font, flo
 
 void FloatLabel::showValue(float x) {
     if (x < kInfinityBelow) x = std::numeric_limits<float>::infinity();
-    const int written = std::snprintf(textBuffer_, kFormatSize, "%4.2f %.*s", double(x),
-                                      int(unit_.size()), unit_.data());
+    const int written =
+        std::snprintf(textBuffer_, kFormatSize, "%4.2f %.*s", double(x), int(unit_.size()), unit_.data());
     int32_t length = written < 0 ? 0 : written;
     if (length > kFormatSize - 1) length = kFormatSize - 1;
     textLength_.store(length, std::memory_order_release);
@@ -36,8 +36,8 @@ void FloatLabel::drawRaw(framework::ImageView view, std::span<const IntRect> dir
     for (const IntRect& r : dirty) {
         const float x = float(width()) * 0.5f - float(r.left);
         const float y = float(height()) * 0.5f - float(r.top);
-        framework::drawCentredText(view.cropped(r), font_, current, textSize_, letterSpacing_,
-                                   textColor_, x, y);
+        framework::drawCentredText(view.cropped(r), font_, current, textSize_, letterSpacing_, textColor_, x,
+                                   y);
     }
 }
 

@@ -15,8 +15,7 @@ UIImageLogo::UIImageLogo(framework::UIContext& context, const framework::OwnedIm
     url_[n] = '\0';
 }
 
-bool UIImageLogo::onClick(int32_t, int32_t, framework::MouseButton, bool,
-                          const framework::MouseState&) {
+bool UIImageLogo::onClick(int32_t, int32_t, framework::MouseButton, bool, const framework::MouseState&) {
     framework::openUrl(url_);
     return true;
 }

@@ -10,8 +10,7 @@ namespace brdgui {
 class UIImageLogo : public UIBitmap {
 public:
     // The address is copied (at most 511 characters).
-    UIImageLogo(framework::UIContext& context, const framework::OwnedImage& image,
-                std::string_view url);
+    UIImageLogo(framework::UIContext& context, const framework::OwnedImage& image, std::string_view url);
 
     // Opens the address with framework::openUrl and answers true, whatever the button, the
     // position, a double click or the modifier keys.

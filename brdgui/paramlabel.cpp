@@ -48,9 +48,8 @@ std::string_view UIParamLabel::composeText() {
     const int32_t n = (v >= -2147483648.0f && v < 2147483648.0f) ? int32_t(v) : INT32_MIN;
     const int32_t g = digitCount(n);
     const int32_t precision = g + decimals_ < maxDigits_ ? decimals_ : std::max(0, maxDigits_ - g);
-    const int written = std::snprintf(textBuffer_, sizeof textBuffer_, "%.*f%.*s%.*s", precision,
-                                      double(v), int(suffix_.size()), suffix_.data(),
-                                      int(unit.size()), unit.data());
+    const int written = std::snprintf(textBuffer_, sizeof textBuffer_, "%.*f%.*s%.*s", precision, double(v),
+                                      int(suffix_.size()), suffix_.data(), int(unit.size()), unit.data());
     // A text longer than the buffer is cut to its 255 characters.
     const size_t length = written < 0 ? 0 : std::min<size_t>(size_t(written), sizeof textBuffer_ - 1);
     return {textBuffer_, length};
@@ -107,8 +106,8 @@ void UIParamLabel::drawRaw(framework::ImageView view, std::span<const framework:
         // the text at the same spot.
         const float x = halfWidth - float(r.left);
         const float y = halfHeight - float(r.top);
-        framework::drawCentredText(view.cropped(r), *font_, {text, size_t(length)}, float(textSize_),
-                                   0.5f, textColor_, x, y);
+        framework::drawCentredText(view.cropped(r), *font_, {text, size_t(length)}, float(textSize_), 0.5f,
+                                   textColor_, x, y);
     }
 }
 

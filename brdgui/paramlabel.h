@@ -22,10 +22,9 @@ public:
     // Takes `rect` as its position, registers with parameter.addListener, composes the first
     // text and queues a redraw. suffix is put between the number and the unit; it must
     // outlive the label (a constant text).
-    UIParamLabel(framework::UIContext& context, client::FloatParameter& parameter,
-                 framework::Font& font, framework::RGBA textColor, int32_t textSize,
-                 int32_t decimals, int32_t maxDigits, std::string_view suffix = " ",
-                 const framework::IntRect& rect = {});
+    UIParamLabel(framework::UIContext& context, client::FloatParameter& parameter, framework::Font& font,
+                 framework::RGBA textColor, int32_t textSize, int32_t decimals, int32_t maxDigits,
+                 std::string_view suffix = " ", const framework::IntRect& rect = {});
     ~UIParamLabel() override;
 
     // Builds the text of the parameter's current value into the text buffer and returns it

@@ -7,8 +7,7 @@ using framework::IntRect;
 ParamLinker::ParamLinker(framework::UIContext& context, const framework::OwnedImage& image)
     : UIElement(context, framework::kDrawRaw), image_(image) {}
 
-bool ParamLinker::onClick(int32_t, int32_t, framework::MouseButton, bool,
-                          const framework::MouseState&) {
+bool ParamLinker::onClick(int32_t, int32_t, framework::MouseButton, bool, const framework::MouseState&) {
     linked_ = !linked_;
     markDirty(0);
     return true;

@@ -15,8 +15,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // --- BoolParameter -------------------------------------------------------------------------
 
-BoolParameter::BoolParameter(int32_t index, std::string_view name, std::string_view unit,
-                             bool defaultValue)
+BoolParameter::BoolParameter(int32_t index, std::string_view name, std::string_view unit, bool defaultValue)
     : Parameter(index, name, unit), stored_(defaultValue), default_(defaultValue) {}
 
 bool BoolParameter::value() const { return loadLocked(stored_); }
@@ -136,8 +135,8 @@ void IntegerParameter::applyFromEditor(int32_t v) {
 
 EnumParameter::EnumParameter(int32_t index, std::string_view name, std::string_view unit,
                              std::vector<std::string> entries, int32_t defaultValue)
-    : IntegerParameter(index, name, unit, 0,
-                       entries.empty() ? 0 : static_cast<int32_t>(entries.size()) - 1, defaultValue),
+    : IntegerParameter(index, name, unit, 0, entries.empty() ? 0 : static_cast<int32_t>(entries.size()) - 1,
+                       defaultValue),
       entries_(std::move(entries)) {}
 
 void EnumParameter::textForNormalized(double normalized, char* buffer, size_t size) const {

@@ -24,8 +24,8 @@ double clampLowThenHigh(double x, double lo, double hi) {
 }
 }  // namespace
 
-FloatParameter::FloatParameter(int32_t index, std::string_view name, std::string_view unit,
-                               double minValue, double maxValue, double defaultValue)
+FloatParameter::FloatParameter(int32_t index, std::string_view name, std::string_view unit, double minValue,
+                               double maxValue, double defaultValue)
     : Parameter(index, name, unit),
       stored_(defaultValue),
       min_(minValue),
@@ -83,8 +83,8 @@ double LogFloatParameter::normalizedToValue(double n) const {
     return min_ * std::exp(n * std::log(max_ / min_));
 }
 
-GainParameter::GainParameter(int32_t index, std::string_view name, std::string_view unit,
-                             double minDb, double maxDb, double defaultDb, double shape)
+GainParameter::GainParameter(int32_t index, std::string_view name, std::string_view unit, double minDb,
+                             double maxDb, double defaultDb, double shape)
     : FloatParameter(index, name, unit, minDb, maxDb, defaultDb), shape_(shape) {}
 
 double GainParameter::valueToNormalized(double v) const {
@@ -97,8 +97,7 @@ double GainParameter::normalizedToValue(double n) const {
 }
 
 PowFloatParameter::PowFloatParameter(int32_t index, std::string_view name, std::string_view unit,
-                                     double minValue, double maxValue, double defaultValue,
-                                     double shape)
+                                     double minValue, double maxValue, double defaultValue, double shape)
     : FloatParameter(index, name, unit, minValue, maxValue, defaultValue), shape_(shape) {}
 
 double PowFloatParameter::valueToNormalized(double v) const {

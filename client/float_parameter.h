@@ -26,7 +26,7 @@ public:
     virtual double valueToNormalized(double value) const = 0;
     virtual double normalizedToValue(double normalized) const = 0;
 
-    double value() const;                                         // under the lock
+    double value() const;                                             // under the lock
     double unlockedValue() const noexcept { return stored_.load(); }  // no lock
     // Editor-side set: clamped into [min, max], stored, host told, listeners told.
     void applyFromEditor(double value);
@@ -63,8 +63,8 @@ public:
 // mappings; normalizedToValue(0) is minus infinity.
 class GainParameter : public FloatParameter {
 public:
-    GainParameter(int32_t index, std::string_view name, std::string_view unit, double minDb,
-                  double maxDb, double defaultDb, double shape);
+    GainParameter(int32_t index, std::string_view name, std::string_view unit, double minDb, double maxDb,
+                  double defaultDb, double shape);
     double valueToNormalized(double value) const override;
     double normalizedToValue(double normalized) const override;
     double shape() const noexcept { return shape_; }

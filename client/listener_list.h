@@ -52,7 +52,8 @@ public:
                 retired_.reserveExact(retired_.size() + 1);
             auto* fresh = static_cast<T**>(std::malloc(static_cast<size_t>(grown) * sizeof(T*)));
             if (fresh == nullptr) throw std::bad_alloc();
-            for (int32_t i = 0; i < n; ++i) fresh[i] = std::atomic_ref<T*>(entries[i]).load(std::memory_order_relaxed);
+            for (int32_t i = 0; i < n; ++i)
+                fresh[i] = std::atomic_ref<T*>(entries[i]).load(std::memory_order_relaxed);
             if (entries != nullptr) retired_.append(entries);
             entries = fresh;
             capacity_ = grown;
@@ -70,8 +71,9 @@ public:
         T** entries = data_.load(std::memory_order_relaxed);
         for (int32_t i = 0; i < n; ++i) {
             if (std::atomic_ref<T*>(entries[i]).load(std::memory_order_relaxed) == entry) {
-                std::atomic_ref<T*>(entries[i]).store(std::atomic_ref<T*>(entries[n - 1]).load(std::memory_order_relaxed),
-                                                      std::memory_order_relaxed);
+                std::atomic_ref<T*>(entries[i])
+                    .store(std::atomic_ref<T*>(entries[n - 1]).load(std::memory_order_relaxed),
+                           std::memory_order_relaxed);
                 count_.store(n - 1, std::memory_order_release);
                 return;
             }

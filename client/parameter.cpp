@@ -29,15 +29,13 @@ void Parameter::applyFromHost(double normalized) {
 
 void Parameter::beginEdit() {
     if (owner_ != nullptr)
-        if (framework::IHostCommand* command = owner_->hostCommand())
-            command->notifyEditStart(index_);
+        if (framework::IHostCommand* command = owner_->hostCommand()) command->notifyEditStart(index_);
     listeners_.forEach([this](IParameterListener* l) { l->onParamEditStart(*this); });
 }
 
 void Parameter::endEdit() {
     if (owner_ != nullptr)
-        if (framework::IHostCommand* command = owner_->hostCommand())
-            command->notifyEditEnd(index_);
+        if (framework::IHostCommand* command = owner_->hostCommand()) command->notifyEditEnd(index_);
     listeners_.forEach([this](IParameterListener* l) { l->onParamEditEnd(*this); });
 }
 

@@ -96,14 +96,12 @@ protected:
 
     // The concrete types' value read and storeNormalized's write, each under the lock.
     template <class T>
-    T loadLocked(const std::atomic<T>& stored) const
-    {
+    T loadLocked(const std::atomic<T>& stored) const {
         std::lock_guard<framework::ReentrantLock> hold(valueLock_);
         return stored.load();
     }
     template <class T>
-    void storeLocked(std::atomic<T>& stored, std::type_identity_t<T> value)
-    {
+    void storeLocked(std::atomic<T>& stored, std::type_identity_t<T> value) {
         std::lock_guard<framework::ReentrantLock> hold(valueLock_);
         stored.exchange(value);
     }
@@ -112,8 +110,7 @@ protected:
     // lock, then, with the lock released, the host told the new normalised value and every
     // listener the change.
     template <class T>
-    void publishEdit(std::atomic<T>& stored, std::type_identity_t<T> value)
-    {
+    void publishEdit(std::atomic<T>& stored, std::type_identity_t<T> value) {
         double normalized;
         {
             std::lock_guard<framework::ReentrantLock> hold(valueLock_);

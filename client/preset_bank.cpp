@@ -24,7 +24,9 @@ std::unique_ptr<Preset> makeDefaultPreset(const framework::Client& client) {
 }
 
 PresetBank::PresetBank(framework::Client& owner, PresetList presets)
-    : owner_(owner), presets_(std::move(presets)), keptCount_(owner.parameterCount()),
+    : owner_(owner),
+      presets_(std::move(presets)),
+      keptCount_(owner.parameterCount()),
       kept_(std::make_unique<KeptValue[]>(static_cast<size_t>(keptCount_))) {}
 
 PresetBank::~PresetBank() = default;

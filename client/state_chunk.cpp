@@ -75,7 +75,8 @@ void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
     if (presetIndex < 0 || presetIndex >= presetCount()) throw StateChunkError(kMsgBadPresetIndex);
     const int32_t valueCount = std::max(cursor.readInt32LE(), 0);
     constexpr size_t kValueBytes = 4;
-    if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount)) throw StateChunkError(kMsgEndOfInput);
+    if (cursor.remaining() / kValueBytes < static_cast<size_t>(valueCount))
+        throw StateChunkError(kMsgEndOfInput);
 
     // The restored state is newer than a switch the audio thread kept and the values kept after it.
     deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);

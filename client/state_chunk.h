@@ -22,8 +22,7 @@ inline constexpr std::string_view kMsgEndOfInput = "Expected a byte, but found e
 // A refused chunk; what() is exactly one of the four messages above.
 class StateChunkError : public std::runtime_error {
 public:
-    explicit StateChunkError(std::string_view message)
-        : std::runtime_error(std::string(message)) {}
+    explicit StateChunkError(std::string_view message) : std::runtime_error(std::string(message)) {}
 };
 
 // Reading position over a chunk; never reads past the length it is given.

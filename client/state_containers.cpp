@@ -11,8 +11,7 @@
 
 namespace client {
 
-int32_t vst3GetState(const framework::Client& client, IByteStream& stream,
-                     const std::atomic<bool>& bypass) {
+int32_t vst3GetState(const framework::Client& client, IByteStream& stream, const std::atomic<bool>& bypass) {
     const uint8_t leading = 0;
     if (stream.write(&leading, 1) != 0) return kVst3ResultFalse;
     const uint8_t bypassByte = bypass.load() ? 1 : 0;
@@ -94,8 +93,7 @@ int32_t aaxGetChunk(const framework::Client& client, uint32_t chunkId, void* rec
     return kAaxResultOk;
 }
 
-int32_t aaxSetChunk(framework::Client& client, uint32_t chunkId, const void* record,
-                    size_t recordBytes) {
+int32_t aaxSetChunk(framework::Client& client, uint32_t chunkId, const void* record, size_t recordBytes) {
     if (chunkId != kAaxChunkId) return kAaxErrorInvalidChunkId;
     int32_t size = 0;
     if (!recordDataFits(record, recordBytes, size)) return kAaxErrorInvalidChunkId;

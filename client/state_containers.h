@@ -28,8 +28,7 @@ inline constexpr int32_t kVst3ResultOk = 0;
 inline constexpr int32_t kVst3ResultFalse = 1;
 
 // 0 on success, else 1 (or the failing write's result).
-int32_t vst3GetState(const framework::Client& client, IByteStream& stream,
-                     const std::atomic<bool>& bypass);
+int32_t vst3GetState(const framework::Client& client, IByteStream& stream, const std::atomic<bool>& bypass);
 // 0 on success; 1 when a stream call fails, the leading byte is not 0, the remaining length is
 // negative or cannot be held, or the chunk is refused. A refused state changes nothing, the
 // bypass switch included: the switch takes the stream's byte only on success.
@@ -47,9 +46,7 @@ int32_t aaxChunkSize(const framework::Client& client, uint32_t chunkId, int32_t&
 int32_t aaxGetChunk(const framework::Client& client, uint32_t chunkId, void* record);
 // recordBytes: how many bytes of the record really exist (header and data). A negative size
 // field, or one that reaches beyond recordBytes, is refused with -20007 and nothing is read.
-int32_t aaxSetChunk(framework::Client& client, uint32_t chunkId, const void* record,
-                    size_t recordBytes);
-int32_t aaxCompareChunk(const framework::Client& client, const void* record, size_t recordBytes,
-                        bool& equal);
+int32_t aaxSetChunk(framework::Client& client, uint32_t chunkId, const void* record, size_t recordBytes);
+int32_t aaxCompareChunk(const framework::Client& client, const void* record, size_t recordBytes, bool& equal);
 
 }  // namespace client

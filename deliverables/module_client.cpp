@@ -5,4 +5,6 @@
 #include "framework/core/module_client.h"
 #include "plugin/vorlane.h"
 
-std::unique_ptr<framework::Client> framework::createModuleClient() { return std::make_unique<plugin::Vorlane>(); }
+std::unique_ptr<framework::Client> framework::createModuleClient() {
+    return std::make_unique<plugin::Vorlane>();
+}

@@ -15,19 +15,13 @@ using framework::RGBA;
 
 namespace {
 
-uint8_t clampChannel(int32_t v)
-{
-    return static_cast<uint8_t>(std::clamp(v, 0, 255));
-}
+uint8_t clampChannel(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // x in [0, limit], NaN as 0, truncated toward zero.
 template <typename T>
-int32_t limitedToInt(T x, T limit)
-{
-    if (!(x >= T(0)))
-        return 0;
-    if (x > limit)
-        x = limit;
+int32_t limitedToInt(T x, T limit) {
+    if (!(x >= T(0))) return 0;
+    if (x > limit) x = limit;
     return static_cast<int32_t>(x);
 }
 
@@ -38,10 +32,10 @@ VantorDisplay::VantorDisplay(framework::UIContext& context, client::FloatParamet
                              client::FloatParameter& thresholdLow, client::FloatParameter& thresholdLowMid,
                              client::FloatParameter& thresholdHighMid, client::FloatParameter& thresholdHigh,
                              framework::Font& font, const framework::IntRect& rect)
-    : UIBufferedElementRaw(context, framework::kDrawRaw), font_(font)
-{
+    : UIBufferedElementRaw(context, framework::kDrawRaw), font_(font) {
     position = rect;
-    handleImage_ = framework::decodeImageRgba(assets::crossover_handle_png, assets::crossover_handle_png_size);
+    handleImage_ =
+        framework::decodeImageRgba(assets::crossover_handle_png, assets::crossover_handle_png_size);
 
     crossovers_ = {&f1, &f2, &f3};
     thresholds_ = {&thresholdLow, &thresholdLowMid, &thresholdHighMid, &thresholdHigh};
@@ -59,30 +53,23 @@ VantorDisplay::VantorDisplay(framework::UIContext& context, client::FloatParamet
 
     dragLock_ = std::make_unique<framework::ReentrantLock>();
 
-    for (client::FloatParameter* threshold : thresholds_)
-        threshold->addListener(*this);
-    for (client::FloatParameter* crossover : crossovers_)
-        crossover->addListener(*this);
+    for (client::FloatParameter* threshold : thresholds_) threshold->addListener(*this);
+    for (client::FloatParameter* crossover : crossovers_) crossover->addListener(*this);
 }
 
-VantorDisplay::~VantorDisplay()
-{
-    for (client::FloatParameter* threshold : thresholds_)
-        threshold->removeListener(*this);
-    for (client::FloatParameter* crossover : crossovers_)
-        crossover->removeListener(*this);
+VantorDisplay::~VantorDisplay() {
+    for (client::FloatParameter* threshold : thresholds_) threshold->removeListener(*this);
+    for (client::FloatParameter* crossover : crossovers_) crossover->removeListener(*this);
 }
 
 // ---- Level hand-off ----------------------------------------------------------------------------
 
-void VantorDisplay::handOff(const plugin::BandLevels& levels, const LevelSide& side)
-{
+void VantorDisplay::handOff(const plugin::BandLevels& levels, const LevelSide& side) {
     const float h = static_cast<float>(height());
     for (int32_t b = 0; b < kBands; ++b) {
         const double mean = side.averages[b]->addSample(static_cast<double>(levels.level[b]));
         double v = mean;
-        if (v > kMaxLevel)
-            v = kMaxLevel;
+        if (v > kMaxLevel) v = kMaxLevel;
         if (!(v >= kMinLevel))  // also a NaN mean
             v = kMinLevel;
         const float level = static_cast<float>(v);
@@ -94,22 +81,17 @@ void VantorDisplay::handOff(const plugin::BandLevels& levels, const LevelSide& s
     markDirty(0);
 }
 
-void VantorDisplay::setInputLevels(const plugin::BandLevels& levels)
-{
+void VantorDisplay::setInputLevels(const plugin::BandLevels& levels) {
     handOff(levels, {inputAverages_, inputDb_, inputBarHeights_});
 }
 
-void VantorDisplay::setOutputLevels(const plugin::BandLevels& levels)
-{
+void VantorDisplay::setOutputLevels(const plugin::BandLevels& levels) {
     handOff(levels, {outputAverages_, outputDb_, outputBarHeights_});
 }
 
 // ---- Listener -----------------------------------------------------------------------------------
 
-void VantorDisplay::onParamChange(client::Parameter&)
-{
-    markDirty(0);
-}
+void VantorDisplay::onParamChange(client::Parameter&) { markDirty(0); }
 
 void VantorDisplay::onParamEditStart(client::Parameter&) {}
 
@@ -117,22 +99,19 @@ void VantorDisplay::onParamEditEnd(client::Parameter&) {}
 
 // ---- Positions ----------------------------------------------------------------------------------
 
-int32_t VantorDisplay::paramToX(const client::FloatParameter& parameter) const
-{
+int32_t VantorDisplay::paramToX(const client::FloatParameter& parameter) const {
     const double last = static_cast<double>(width() - 1);
     return limitedToInt(parameter.normalizedValue() * last, last);
 }
 
-int32_t VantorDisplay::normalizedToX(float normalized) const
-{
+int32_t VantorDisplay::normalizedToX(float normalized) const {
     const float last = static_cast<float>(width() - 1);
     return limitedToInt(normalized * last, last);
 }
 
 // ---- Drawing ------------------------------------------------------------------------------------
 
-void VantorDisplay::drawIntoBuffers(ImageView colour, OpacityView opacity)
-{
+void VantorDisplay::drawIntoBuffers(ImageView colour, OpacityView opacity) {
     framework::fillOpacity(opacity, 255);
 
     int32_t x[kCrossovers];
@@ -144,20 +123,19 @@ void VantorDisplay::drawIntoBuffers(ImageView colour, OpacityView opacity)
     // out of order, a division is kept from lying left of the one before it, so the strips
     // never overlap.
     int32_t r[kCrossovers];
-    for (int32_t k = 0; k < kCrossovers; ++k)
-        r[k] = k == 0 ? x[0] : std::max(r[k - 1], x[k]);
+    for (int32_t k = 0; k < kCrossovers; ++k) r[k] = k == 0 ? x[0] : std::max(r[k - 1], x[k]);
 
     const int32_t w = width();
     const int32_t columnStart[kBands] = {0, x[0], x[1], x[2]};
     const int32_t columnEnd[kBands] = {x[0] - 1, x[1] - 1, x[2] - 1, w - 1};
     for (int32_t b = 0; b < kBands; ++b) {
         const float threshold = static_cast<float>(thresholds_[b]->value());
-        drawBandColumn(colour, columnStart[b], columnEnd[b], inputBarHeights_[b].load(std::memory_order_relaxed),
+        drawBandColumn(colour, columnStart[b], columnEnd[b],
+                       inputBarHeights_[b].load(std::memory_order_relaxed),
                        outputBarHeights_[b].load(std::memory_order_relaxed), threshold, kBandColor);
     }
 
-    for (int32_t k = 0; k < kCrossovers; ++k)
-        drawHandle(colour, x[k], *crossovers_[k], handleHeld_[k]);
+    for (int32_t k = 0; k < kCrossovers; ++k) drawHandle(colour, x[k], *crossovers_[k], handleHeld_[k]);
 
     const int32_t readoutStart[kBands] = {0, r[0], r[1], r[2]};
     const int32_t readoutEnd[kBands] = {r[0], r[1], r[2], w - 1};
@@ -167,13 +145,12 @@ void VantorDisplay::drawIntoBuffers(ImageView colour, OpacityView opacity)
 }
 
 void VantorDisplay::drawBandColumn(ImageView image, int32_t xStart, int32_t xEnd, int32_t inputBar,
-                                   int32_t outputBar, float thresholdDb, RGBA color)
-{
+                                   int32_t outputBar, float thresholdDb, RGBA color) {
     const int32_t H = height() - 1;
-    if (H <= 0 || xEnd <= xStart)
-        return;
+    if (H <= 0 || xEnd <= xStart) return;
     const int32_t thresholdRow =
-        H - static_cast<int32_t>(std::roundf(static_cast<float>(H) * ((thresholdDb + kMeterRangeDb) / kMeterRangeDb)));
+        H - static_cast<int32_t>(
+                std::roundf(static_cast<float>(H) * ((thresholdDb + kMeterRangeDb) / kMeterRangeDb)));
     const int32_t inputTop = H - inputBar;
     const int32_t outputTop = H - outputBar;
     const int32_t span = xEnd - xStart;
@@ -192,10 +169,12 @@ void VantorDisplay::drawBandColumn(ImageView image, int32_t xStart, int32_t xEnd
             if (i < inputTop) {
                 p = aboveBarColor_;
             } else if (i < outputTop) {
-                p = {clampChannel(std::max(0, color.r - dim) - d), clampChannel(std::max(0, color.g - dim) - d),
+                p = {clampChannel(std::max(0, color.r - dim) - d),
+                     clampChannel(std::max(0, color.g - dim) - d),
                      clampChannel(std::max(0, color.b - dim) - d), color.a};
             } else {
-                p = {clampChannel(color.r - d), clampChannel(color.g - d), clampChannel(color.b - d), color.a};
+                p = {clampChannel(color.r - d), clampChannel(color.g - d), clampChannel(color.b - d),
+                     color.a};
             }
             const bool edge = j == 0 || j == span - 1;
             if (i == thresholdRow || (edge && (i == thresholdRow - 1 || i == thresholdRow + 1)))
@@ -205,21 +184,17 @@ void VantorDisplay::drawBandColumn(ImageView image, int32_t xStart, int32_t xEnd
     }
 }
 
-void VantorDisplay::drawHandle(ImageView image, int32_t x, client::FloatParameter& parameter, bool held)
-{
+void VantorDisplay::drawHandle(ImageView image, int32_t x, client::FloatParameter& parameter, bool held) {
     const int32_t T = tolerance_;
     const int32_t c = centreRow();
     const int32_t w = width();
     const int32_t left = x - T, top = c - T;
     for (int32_t y = top; y < c + T; ++y) {
-        if (y < 0 || y >= image.height)
-            continue;
+        if (y < 0 || y >= image.height) continue;
         RGBA* row = image.row(y);
         for (int32_t X = left; X < x + T; ++X) {
-            if (X < 0)
-                continue;
-            if (X >= w - 1 || X >= image.width)
-                break;
+            if (X < 0) continue;
+            if (X >= w - 1 || X >= image.width) break;
             row[X] = framework::blendPixel(handleImage_.at(X - left, y - top), row[X]);
         }
     }
@@ -238,15 +213,13 @@ void VantorDisplay::drawHandle(ImageView image, int32_t x, client::FloatParamete
     }
 }
 
-void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, float inDb, float outDb)
-{
+void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, float inDb, float outDb) {
     const int32_t h = height();
     if (xEnd > xStart) {
         const int32_t x0 = std::max(xStart, 0), x1 = std::min(xEnd, image.width);
         for (int32_t y = std::max(h - 20, 0); y < std::min(h, image.height); ++y) {
             RGBA* row = image.row(y);
-            for (int32_t x = x0; x < x1; ++x)
-                row[x] = framework::blendPixel(kReadoutShade, row[x]);
+            for (int32_t x = x0; x < x1; ++x) row[x] = framework::blendPixel(kReadoutShade, row[x]);
         }
     }
 
@@ -265,10 +238,10 @@ void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, f
     // The forms from the longest to the shortest; the first that fits inside the strip, with
     // kReadoutPadding pixels to spare at either side, is drawn.
     struct Form {
-        const char* both;    // two levels
-        const char* inOnly;  // output silent
-        const char* outOnly; // input silent
-        const char* neither; // both silent
+        const char* both;     // two levels
+        const char* inOnly;   // output silent
+        const char* outOnly;  // input silent
+        const char* neither;  // both silent
     };
     static constexpr Form kForms[] = {
         {"In: %.1fdB Out: %.1fdB", "In: %.1fdB Out: -inf", "In: -inf Out: %.1fdB", "In: -inf Out: -inf"},
@@ -282,10 +255,18 @@ void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, f
     for (const Form& form : kForms) {
         int n;
         switch (shown) {
-        case Both: n = std::snprintf(readoutTextBuffer_, size, form.both, in, out); break;
-        case InOnly: n = std::snprintf(readoutTextBuffer_, size, form.inOnly, in); break;
-        case OutOnly: n = std::snprintf(readoutTextBuffer_, size, form.outOnly, out); break;
-        default: n = std::snprintf(readoutTextBuffer_, size, "%s", form.neither); break;
+            case Both:
+                n = std::snprintf(readoutTextBuffer_, size, form.both, in, out);
+                break;
+            case InOnly:
+                n = std::snprintf(readoutTextBuffer_, size, form.inOnly, in);
+                break;
+            case OutOnly:
+                n = std::snprintf(readoutTextBuffer_, size, form.outOnly, out);
+                break;
+            default:
+                n = std::snprintf(readoutTextBuffer_, size, "%s", form.neither);
+                break;
         }
         const std::string_view text(readoutTextBuffer_,
                                     static_cast<size_t>(std::clamp(n, 0, static_cast<int>(size) - 1)));
@@ -298,8 +279,7 @@ void VantorDisplay::drawReadout(ImageView image, int32_t xStart, int32_t xEnd, f
     }
 }
 
-framework::IntRect VantorDisplay::textColumns(std::string_view text, float size, int32_t anchorX)
-{
+framework::IntRect VantorDisplay::textColumns(std::string_view text, float size, int32_t anchorX) {
     framework::IntRect box;
     {
         std::lock_guard<std::mutex> hold(font_.lock());
@@ -310,17 +290,14 @@ framework::IntRect VantorDisplay::textColumns(std::string_view text, float size,
     return {left, 0, left + box.width(), 0};
 }
 
-void VantorDisplay::drawHorizontalLine(ImageView image, int32_t row, RGBA color)
-{
+void VantorDisplay::drawHorizontalLine(ImageView image, int32_t row, RGBA color) {
     const int32_t last = width() - 1;
-    if (row < 0 || last <= 0 || image.width <= 0 || row >= image.height)
-        return;
+    if (row < 0 || last <= 0 || image.width <= 0 || row >= image.height) return;
     RGBA* p = image.row(row);
     std::fill(p, p + std::min(image.width, last), color);
 }
 
-std::string_view VantorDisplay::handleText(client::FloatParameter& parameter)
-{
+std::string_view VantorDisplay::handleText(client::FloatParameter& parameter) {
     constexpr size_t size = sizeof handleTextBuffer_;
     parameter.displayText(handleTextBuffer_, size);
     const size_t length = strnlen(handleTextBuffer_, size - 1);
@@ -330,20 +307,17 @@ std::string_view VantorDisplay::handleText(client::FloatParameter& parameter)
 
 // ---- Crossover dragging -------------------------------------------------------------------------
 
-bool VantorDisplay::onClick(int32_t, int32_t, framework::MouseButton, bool, const framework::MouseState&)
-{
+bool VantorDisplay::onClick(int32_t, int32_t, framework::MouseButton, bool, const framework::MouseState&) {
     return true;
 }
 
-void VantorDisplay::onDragStart()
-{
+void VantorDisplay::onDragStart() {
     dragLock_->lock();
     dragging_ = true;
     gesturesBegun_ = 0;
     callingOut_ = true;
     for (client::FloatParameter* f : crossovers_) {
-        if (!dragging_)
-            break;  // the drag ended inside the host's callback: begin nothing more
+        if (!dragging_) break;  // the drag ended inside the host's callback: begin nothing more
         ++gesturesBegun_;
         f->beginEdit();
     }
@@ -355,11 +329,9 @@ void VantorDisplay::onDragStart()
     markDirty(0);
 }
 
-void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const framework::MouseState&)
-{
+void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const framework::MouseState&) {
     const int32_t w = width();
-    if (!dragging_ || x <= 0 || x >= w)
-        return;
+    if (!dragging_ || x <= 0 || x >= w) return;
 
     const int32_t T = tolerance_;
     int32_t hx[kCrossovers];
@@ -388,47 +360,39 @@ void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const fram
     const bool nested = callingOut_;
     callingOut_ = true;
     for (int32_t k = 0; k < kCrossovers; ++k)
-        if (handleHeld_[k])
-            dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
+        if (handleHeld_[k]) dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
     callingOut_ = nested;
-    if (!dragging_ && !nested)
-        finishDrag();
+    if (!dragging_ && !nested) finishDrag();
 }
 
-void VantorDisplay::onDragEnd()
-{
-    if (!dragging_)
-        return;
+void VantorDisplay::onDragEnd() {
+    if (!dragging_) return;
     dragging_ = false;
     if (!callingOut_)  // else the handler that is calling out finishes the drag when it is done
         finishDrag();
 }
 
-void VantorDisplay::finishDrag()
-{
+void VantorDisplay::finishDrag() {
     const int32_t begun = gesturesBegun_;
     gesturesBegun_ = 0;
-    for (int32_t k = 0; k < begun; ++k)
-        crossovers_[k]->endEdit();
+    for (int32_t k = 0; k < begun; ++k) crossovers_[k]->endEdit();
     handleHeld_ = {};
     markDirty(0);
     dragLock_->unlock();
 }
 
-void VantorDisplay::dragParameter(client::FloatParameter& parameter, int32_t, int32_t dx, int32_t minX, int32_t maxX)
-{
+void VantorDisplay::dragParameter(client::FloatParameter& parameter, int32_t, int32_t dx, int32_t minX,
+                                  int32_t maxX) {
     const double w = static_cast<double>(width());
     const double n = parameter.normalizedValue();
     double t = n + static_cast<double>(static_cast<float>(dx) / static_cast<float>(width()));
     t = std::max(minX / w, t);
     t = std::min(maxX / w, t);
-    if (t == n)
-        return;
+    if (t == n) return;
     parameter.applyFromEditor(parameter.normalizedToValue(t));
 }
 
-void VantorDisplay::setFrequencyFromX(client::FloatParameter& parameter, int32_t x)
-{
+void VantorDisplay::setFrequencyFromX(client::FloatParameter& parameter, int32_t x) {
     int32_t f = (x * 19960 + 19961) / width();
     f = std::min(f, 20000);
     f = std::max(f, 40);

@@ -61,11 +61,11 @@ public:
     // thresholds and the three crossovers (a host may change one on another thread while the
     // editor is built, and the change reads the position). The parameters and the font outlive
     // the display.
-    VantorDisplay(framework::UIContext& context, client::FloatParameter& f1,
-                  client::FloatParameter& f2, client::FloatParameter& f3,
-                  client::FloatParameter& thresholdLow, client::FloatParameter& thresholdLowMid,
-                  client::FloatParameter& thresholdHighMid, client::FloatParameter& thresholdHigh,
-                  framework::Font& font, const framework::IntRect& rect = {});
+    VantorDisplay(framework::UIContext& context, client::FloatParameter& f1, client::FloatParameter& f2,
+                  client::FloatParameter& f3, client::FloatParameter& thresholdLow,
+                  client::FloatParameter& thresholdLowMid, client::FloatParameter& thresholdHighMid,
+                  client::FloatParameter& thresholdHigh, framework::Font& font,
+                  const framework::IntRect& rect = {});
     ~VantorDisplay() override;
 
     // ---- Crossover dragging (user-interface thread) ----------------------------------------
@@ -121,8 +121,12 @@ public:
     bool handleHeld(int32_t k) const noexcept { return handleHeld_[k]; }
     float inputDb(int32_t b) const noexcept { return inputDb_[b].load(std::memory_order_relaxed); }
     float outputDb(int32_t b) const noexcept { return outputDb_[b].load(std::memory_order_relaxed); }
-    int32_t inputBarHeight(int32_t b) const noexcept { return inputBarHeights_[b].load(std::memory_order_relaxed); }
-    int32_t outputBarHeight(int32_t b) const noexcept { return outputBarHeights_[b].load(std::memory_order_relaxed); }
+    int32_t inputBarHeight(int32_t b) const noexcept {
+        return inputBarHeights_[b].load(std::memory_order_relaxed);
+    }
+    int32_t outputBarHeight(int32_t b) const noexcept {
+        return outputBarHeights_[b].load(std::memory_order_relaxed);
+    }
     // Held from the start to the end of a drag.
     framework::ReentrantLock& dragLock() noexcept { return *dragLock_; }
 

@@ -11,8 +11,7 @@ using framework::OwnedImage;
 
 namespace {
 
-OwnedImage decode(const unsigned char* data, unsigned int size)
-{
+OwnedImage decode(const unsigned char* data, unsigned int size) {
     return framework::decodeImageRgba(data, size);
 }
 
@@ -64,8 +63,7 @@ constexpr int32_t kKindBDigits = 3;
 VorlaneGUI::VorlaneGUI(framework::Client* client)
     : FlatBackgroundGUI(kWidth, kHeight, framework::kDrawRaw,
                         decode(assets::background_png, assets::background_png_size)),
-      ownerClient_(*client)
-{
+      ownerClient_(*client) {
     setDirtyMargin(0);
     font_ = std::make_unique<framework::Font>(assets::VeraBd_ttf, assets::VeraBd_ttf_size);
     knobStrip_ = decode(assets::knob_png, assets::knob_png_size);
@@ -85,15 +83,16 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
     // rectangle. So each widget takes its rectangle before it listens.
     auto slider = [&](int32_t index, const IntRect& rect) {
         client::FloatParameter& p = floatParam(index);
-        auto* s = addChild(
-            std::make_unique<framework::UIFilmstripSlider>(ctx, p, sliderStrip_, kFrames, kSliderSensitivity));
+        auto* s = addChild(std::make_unique<framework::UIFilmstripSlider>(ctx, p, sliderStrip_, kFrames,
+                                                                          kSliderSensitivity));
         s->position = rect;
         p.addListener(*s);
         return s;
     };
     auto knob = [&](int32_t index, const OwnedImage& strip, const IntRect& rect) {
         client::FloatParameter& p = floatParam(index);
-        auto* k = addChild(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity));
+        auto* k =
+            addChild(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity));
         k->position = rect;
         p.addListener(*k);
         return k;
@@ -107,8 +106,8 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
     };
     auto label = [&](int32_t index, int32_t maxDigits, std::string_view suffix, const IntRect& rect) {
         return addChild(std::make_unique<brdgui::UIParamLabel>(ctx, floatParam(index), *font_, kLabelColour,
-                                                               kLabelTextSize, kLabelDecimals, maxDigits, suffix,
-                                                               rect));
+                                                               kLabelTextSize, kLabelDecimals, maxDigits,
+                                                               suffix, rect));
     };
     auto labelA = [&](int32_t index, const IntRect& rect) { return label(index, kKindADigits, "", rect); };
     auto labelB = [&](int32_t index, const IntRect& rect) { return label(index, kKindBDigits, " ", rect); };
@@ -134,10 +133,9 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
         w.gainLabel = labelB(p + 4, kGainLabelRect.offset(dx, 0));
     }
 
-    bandDisplay_ = addChild(std::make_unique<VantorDisplay>(ctx, floatParam(kF1), floatParam(kF1 + 1),
-                                                            floatParam(kF1 + 2), floatParam(0), floatParam(5),
-                                                            floatParam(10), floatParam(15), *font_,
-                                                            kBandDisplayRect));
+    bandDisplay_ = addChild(std::make_unique<VantorDisplay>(
+        ctx, floatParam(kF1), floatParam(kF1 + 1), floatParam(kF1 + 2), floatParam(0), floatParam(5),
+        floatParam(10), floatParam(15), *font_, kBandDisplayRect));
 
     soloOnImage_ = decode(assets::switch_on_png, assets::switch_on_png_size);
     soloOffImage_ = decode(assets::switch_off_png, assets::switch_off_png_size);
@@ -156,7 +154,8 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
 
     outputGainKnob_ = knob(kOutputGain, smallKnobStrip_, kOutputGainKnobRect);
     outputGainLabel_ = labelB(kOutputGain, kOutputGainLabelRect);
-    logo_ = addChild(std::make_unique<brdgui::UIImageLogo>(ctx, logoImage_, ownerClient_.identity().homepage));
+    logo_ =
+        addChild(std::make_unique<brdgui::UIImageLogo>(ctx, logoImage_, ownerClient_.identity().homepage));
     logo_->position = kLogoRect;
 }
 

@@ -3,11 +3,11 @@
 //
 // Its constructor decodes the embedded pictures and the font once, builds the 50 widgets,
 // gives each its fixed rectangle and then binds it to its parameter (a host may change
-// parameters on another thread meanwhile); after that nothing of the editor changes. Children in order (also the drawing and hit order): per band the threshold
-// slider and the attack, release, ratio and gain knobs (20); per band the five value labels
-// (20); the band display; the gloss overlay; the four solo switches; the auto-gain switch; the
-// output-gain knob; its label; the logo. So the gloss lies over the band display and the band
-// controls, and under the switches, the output-gain controls and the logo.
+// parameters on another thread meanwhile); after that nothing of the editor changes. Children in order (also
+// the drawing and hit order): per band the threshold slider and the attack, release, ratio and gain knobs
+// (20); per band the five value labels (20); the band display; the gloss overlay; the four solo switches; the
+// auto-gain switch; the output-gain knob; its label; the logo. So the gloss lies over the band display and
+// the band controls, and under the switches, the output-gain controls and the logo.
 //
 // The client creates it once (createEditor) and destroys it before its parameters. The
 // client's meter hand-off reaches the band display through bandDisplay().

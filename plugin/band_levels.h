@@ -20,4 +20,4 @@ protected:
     ~IBandLevelSink() = default;
 };
 
-} // namespace plugin
+}  // namespace plugin

@@ -13,15 +13,13 @@ namespace plugin::gains {
 
 namespace {
 
-inline const float* patternAt(const float* values, int period, int i)
-{
+inline const float* patternAt(const float* values, int period, int i) {
     return values + (period != 0 ? i % period : i);
 }
 
-} // namespace
+}  // namespace
 
-void narrowKernel(const Lanes& l)
-{
+void narrowKernel(const Lanes& l) {
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
     for (int i = 0; i < l.count; i += 4) {
@@ -30,7 +28,8 @@ void narrowKernel(const Lanes& l)
         if (_mm_movemask_ps(skip) != 15) {
             const __m128 level = exact::lanes::decibelsOfHalves(_mm_loadu_ps(l.sums + i), skip);
             const __m128 threshold = _mm_loadu_ps(patternAt(l.threshold, l.period, i));
-            const __m128 over = _mm_mul_ps(_mm_sub_ps(threshold, level), _mm_loadu_ps(patternAt(l.slope, l.period, i)));
+            const __m128 over =
+                _mm_mul_ps(_mm_sub_ps(threshold, level), _mm_loadu_ps(patternAt(l.slope, l.period, i)));
             const __m128 g = _mm_min_ps(over, zero);  // over < 0 ? over : 0
             const __m128 unity = _mm_or_ps(skip, _mm_cmpeq_ps(g, zero));
             gain = lanes::select(unity, one, exact::lanes::factorsOfDecibels(g, unity));
@@ -54,18 +53,18 @@ namespace {
 
 // Four table entries at the given 64-bit indices, loaded one by one: on some processors (AMD's
 // among them) faster than a gather instruction.
-VORLANE_WIDE inline __m256d entries4(const double* table, __m256i index)
-{
+VORLANE_WIDE inline __m256d entries4(const double* table, __m256i index) {
     const __m128i low = _mm256_castsi256_si128(index);
     const __m128i high = _mm256_extracti128_si256(index, 1);
-    const __m128d a = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(low)), table + _mm_extract_epi64(low, 1));
-    const __m128d b = _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(high)), table + _mm_extract_epi64(high, 1));
+    const __m128d a =
+        _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(low)), table + _mm_extract_epi64(low, 1));
+    const __m128d b =
+        _mm_loadh_pd(_mm_load_sd(table + _mm_cvtsi128_si64(high)), table + _mm_extract_epi64(high, 1));
     return _mm256_insertf128_pd(_mm256_castpd128_pd256(a), b, 1);
 }
 
 // The pair functions of exact::lanes::detail, four doubles at a time, with the same operations.
-VORLANE_WIDE inline __m256d exponential4(__m256d x)
-{
+VORLANE_WIDE inline __m256d exponential4(__m256d x) {
     const __m256d shift = _mm256_set1_pd(0x1.8p52);
     const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(0x1.71547652b82fep+6)), shift);
     const __m256i n = _mm256_sub_epi64(_mm256_castpd_si256(shifted), _mm256_castpd_si256(shift));
@@ -83,17 +82,16 @@ VORLANE_WIDE inline __m256d exponential4(__m256d x)
     return _mm256_mul_pd(_mm256_mul_pd(t, p), scale);
 }
 
-VORLANE_WIDE inline __m256d inExponentialDomain4(__m256d x)
-{
+VORLANE_WIDE inline __m256d inExponentialDomain4(__m256d x) {
     const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
     return _mm256_cmp_pd(magnitude, _mm256_set1_pd(700.0), _CMP_LT_OS);
 }
 
-VORLANE_WIDE inline __m256d logarithm4(__m256d v)
-{
+VORLANE_WIDE inline __m256d logarithm4(__m256d v) {
     static_assert(sizeof(exact::detail::LogEntry) == 3 * sizeof(double));
     const __m256i ix = _mm256_castpd_si256(v);
-    const __m256i t = _mm256_sub_epi64(ix, _mm256_set1_epi64x(static_cast<int64_t>(exact::detail::kLogOffset)));
+    const __m256i t =
+        _mm256_sub_epi64(ix, _mm256_set1_epi64x(static_cast<int64_t>(exact::detail::kLogOffset)));
     const __m256i index = _mm256_and_si256(_mm256_srli_epi64(t, 45), _mm256_set1_epi64x(127));
     const __m256i entry = _mm256_add_epi64(_mm256_add_epi64(index, index), index);  // 3 doubles each
     const double* const table = &exact::detail::kLogTable[0].c;
@@ -116,47 +114,45 @@ VORLANE_WIDE inline __m256d logarithm4(__m256d v)
     return _mm256_add_pd(head, _mm256_add_pd(r, _mm256_mul_pd(_mm256_mul_pd(r, r), q)));
 }
 
-VORLANE_WIDE inline __m256d inLogarithmDomain4(__m256d v)
-{
+VORLANE_WIDE inline __m256d inLogarithmDomain4(__m256d v) {
     return _mm256_and_pd(_mm256_cmp_pd(v, _mm256_set1_pd(std::numeric_limits<double>::min()), _CMP_GE_OS),
                          _mm256_cmp_pd(v, _mm256_set1_pd(std::numeric_limits<double>::max()), _CMP_LE_OS));
 }
 
 // The float lanes of two quadruples of estimates and the lanes that are valid and round safely.
 VORLANE_WIDE inline __m256 roundSafely8(__m256d low, __m256d high, __m256d lowValid, __m256d highValid,
-                                        __m256& safe)
-{
+                                        __m256& safe) {
     const __m256d down = _mm256_set1_pd(exact::detail::kLowerFactor);
     const __m256d up = _mm256_set1_pd(exact::detail::kUpperFactor);
-    const __m256 below = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_mul_pd(low, down))),
-                                              _mm256_cvtpd_ps(_mm256_mul_pd(high, down)), 1);
+    const __m256 below =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_mul_pd(low, down))),
+                             _mm256_cvtpd_ps(_mm256_mul_pd(high, down)), 1);
     const __m256 above = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_mul_pd(low, up))),
                                               _mm256_cvtpd_ps(_mm256_mul_pd(high, up)), 1);
     // Each 64-bit mask to 32 bits: the even halves, in order.
     const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m128 lowMask = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(lowValid), order));
-    const __m128 highMask = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(highValid), order));
+    const __m128 lowMask =
+        _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(lowValid), order));
+    const __m128 highMask =
+        _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_castpd_ps(highValid), order));
     const __m256 valid = _mm256_insertf128_ps(_mm256_castps128_ps256(lowMask), highMask, 1);
     safe = _mm256_and_ps(valid, _mm256_cmp_ps(below, above, _CMP_EQ_OQ));
     return below;
 }
 
-VORLANE_WIDE inline __m256 redoUnsafe8(__m256 result, __m256 safe, __m256 skip, __m256 in, float (*scalar)(float))
-{
+VORLANE_WIDE inline __m256 redoUnsafe8(__m256 result, __m256 safe, __m256 skip, __m256 in,
+                                       float (*scalar)(float)) {
     const int redo = ~_mm256_movemask_ps(_mm256_or_ps(safe, skip)) & 255;
-    if (redo == 0)
-        return result;
+    if (redo == 0) return result;
     float out[8], input[8];
     _mm256_storeu_ps(out, result);
     _mm256_storeu_ps(input, in);
     for (int lane = 0; lane < 8; ++lane)
-        if ((redo >> lane) & 1)
-            out[lane] = scalar(input[lane]);
+        if ((redo >> lane) & 1) out[lane] = scalar(input[lane]);
     return _mm256_loadu_ps(out);
 }
 
-VORLANE_WIDE void wide(const Lanes& l)
-{
+VORLANE_WIDE void wide(const Lanes& l) {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256d half = _mm256_set1_pd(0.5);
@@ -178,7 +174,8 @@ VORLANE_WIDE void wide(const Lanes& l)
         level = redoUnsafe8(level, safe, skip, s, decibelsOfHalf);
 
         const __m256 threshold = _mm256_loadu_ps(patternAt(l.threshold, l.period, i));
-        const __m256 over = _mm256_mul_ps(_mm256_sub_ps(threshold, level), _mm256_loadu_ps(patternAt(l.slope, l.period, i)));
+        const __m256 over =
+            _mm256_mul_ps(_mm256_sub_ps(threshold, level), _mm256_loadu_ps(patternAt(l.slope, l.period, i)));
         const __m256 g = _mm256_min_ps(over, zero);  // over < 0 ? over : 0
         const __m256 unity = _mm256_or_ps(skip, _mm256_cmp_ps(g, zero, _CMP_EQ_OQ));
         const __m256d xLow = _mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(g)), perDecibel);
@@ -192,13 +189,12 @@ VORLANE_WIDE void wide(const Lanes& l)
 
 #undef VORLANE_WIDE
 
-bool processorHasAvx2()
-{
+bool processorHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
 }
 
-} // namespace
+}  // namespace
 
 Kernel wideKernel() { return processorHasAvx2() ? wide : nullptr; }
 
@@ -214,10 +210,9 @@ namespace {
 // takes no lock (two first calls at once choose the same).
 std::atomic<Kernel> chosen{nullptr};
 
-} // namespace
+}  // namespace
 
-Kernel kernel()
-{
+Kernel kernel() {
     Kernel k = chosen.load(std::memory_order_relaxed);
     if (k == nullptr) {
         const Kernel wide = wideKernel();
@@ -227,4 +222,4 @@ Kernel kernel()
     return k;
 }
 
-} // namespace plugin::gains
+}  // namespace plugin::gains

@@ -33,4 +33,4 @@ Kernel wideKernel();
 // call, which takes no lock and allocates nothing).
 Kernel kernel();
 
-} // namespace plugin::gains
+}  // namespace plugin::gains

@@ -27,29 +27,25 @@ namespace plugin {
 // Four peak detectors in lanes: EnvelopeDetector's step on an already rectified sample.
 class PeakLanes {
 public:
-    void load(const std::array<const dsp::PeakDetector<float>*, 4>& d)
-    {
-        attack_ = _mm_setr_ps(d[0]->attackCoefficient(), d[1]->attackCoefficient(),
-                              d[2]->attackCoefficient(), d[3]->attackCoefficient());
+    void load(const std::array<const dsp::PeakDetector<float>*, 4>& d) {
+        attack_ = _mm_setr_ps(d[0]->attackCoefficient(), d[1]->attackCoefficient(), d[2]->attackCoefficient(),
+                              d[3]->attackCoefficient());
         release_ = _mm_setr_ps(d[0]->releaseCoefficient(), d[1]->releaseCoefficient(),
                                d[2]->releaseCoefficient(), d[3]->releaseCoefficient());
-        envelope_ = _mm_setr_ps(d[0]->currentEnvelope(), d[1]->currentEnvelope(),
-                                d[2]->currentEnvelope(), d[3]->currentEnvelope());
+        envelope_ = _mm_setr_ps(d[0]->currentEnvelope(), d[1]->currentEnvelope(), d[2]->currentEnvelope(),
+                                d[3]->currentEnvelope());
     }
 
-    void store(const std::array<dsp::PeakDetector<float>*, 4>& d) const
-    {
+    void store(const std::array<dsp::PeakDetector<float>*, 4>& d) const {
         alignas(16) float e[4];
         _mm_store_ps(e, envelope_);
-        for (size_t i = 0; i < 4; ++i)
-            d[i]->setEnvelope(e[i]);
+        for (size_t i = 0; i < 4; ++i) d[i]->setEnvelope(e[i]);
     }
 
     VORLANE_LANES_INLINE void track(__m128 d) { envelope_ = step(envelope_, d, attack_, release_); }
 
     // One step of envelopes e towards the rectified samples d.
-    static VORLANE_LANES_INLINE __m128 step(__m128 e, __m128 d, __m128 attack, __m128 release)
-    {
+    static VORLANE_LANES_INLINE __m128 step(__m128 e, __m128 d, __m128 attack, __m128 release) {
         const __m128 c = lanes::select(_mm_cmpgt_ps(d, e), attack, release);
         return _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), c), d), _mm_mul_ps(e, c));
     }
@@ -75,8 +71,7 @@ public:
 
     // The four band compressors of each channel; each of channel 0's is linked with the one
     // of channel 1 in the same band (the lanes work only with linked pairs).
-    void load(const Bands& channel0, const Bands& channel1)
-    {
+    void load(const Bands& channel0, const Bands& channel1) {
         compressors_ = {channel0, channel1};
         for (size_t c = 0; c < 2; ++c) {
             Channel& h = channels_[c];
@@ -93,19 +88,19 @@ public:
             h.limit = lanesOf(&VantrisCompressor::linkedSumLimit_);
             h.reduction = lanesOf(&VantrisCompressor::gainReduction_);
             h.lowest = lanesOf(&VantrisCompressor::lowestGain_);
-            const __m128i on = _mm_setr_epi32(-static_cast<int>(m[0]->autoGain_), -static_cast<int>(m[1]->autoGain_),
-                                              -static_cast<int>(m[2]->autoGain_), -static_cast<int>(m[3]->autoGain_));
+            const __m128i on =
+                _mm_setr_epi32(-static_cast<int>(m[0]->autoGain_), -static_cast<int>(m[1]->autoGain_),
+                               -static_cast<int>(m[2]->autoGain_), -static_cast<int>(m[3]->autoGain_));
             h.autoGain = _mm_castsi128_ps(on);
-            h.input.load({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(),
-                          m[2]->inputDetector_.get(), m[3]->inputDetector_.get()});
+            h.input.load({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(), m[2]->inputDetector_.get(),
+                          m[3]->inputDetector_.get()});
             h.output.load({m[0]->outputDetector_.get(), m[1]->outputDetector_.get(),
                            m[2]->outputDetector_.get(), m[3]->outputDetector_.get()});
         }
     }
 
     // Hands the states of the first `channels` channels back; the others stay untouched.
-    void store(int channels) const
-    {
+    void store(int channels) const {
         for (size_t c = 0; c < static_cast<size_t>(channels); ++c) {
             const Channel& h = channels_[c];
             alignas(16) float envelope[4], reduction[4], lowest[4];
@@ -118,8 +113,8 @@ public:
                 m[b]->gainReduction_ = reduction[b];
                 m[b]->lowestGain_ = lowest[b];
             }
-            h.input.store({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(),
-                           m[2]->inputDetector_.get(), m[3]->inputDetector_.get()});
+            h.input.store({m[0]->inputDetector_.get(), m[1]->inputDetector_.get(), m[2]->inputDetector_.get(),
+                           m[3]->inputDetector_.get()});
             h.output.store({m[0]->outputDetector_.get(), m[1]->outputDetector_.get(),
                             m[2]->outputDetector_.get(), m[3]->outputDetector_.get()});
         }
@@ -128,8 +123,7 @@ public:
     // Compresses x into y for `frames` frames (at most kMaxFrames) of the first `channels`
     // channels (1 or 2; with 1, channel 1's compressors stay as they are and their envelopes
     // are what channel 0's levels see).
-    void process(const Frames& x, Frames& y, int frames, int channels)
-    {
+    void process(const Frames& x, Frames& y, int frames, int channels) {
         process(x, frames, channels, [&](int k, __m128 y0, __m128 y1) {
             _mm_store_ps(y[k][0], y0);
             _mm_store_ps(y[k][1], y1);
@@ -139,22 +133,18 @@ public:
     // The same with the results going to sink(frame, y0, y1), frame by frame (channel 1's
     // lanes are meaningless with one channel).
     template <typename Sink>
-    void process(const Frames& x, int frames, int channels, Sink&& sink)
-    {
-        if (channels <= 0)
-            return;
+    void process(const Frames& x, int frames, int channels, Sink&& sink) {
+        if (channels <= 0) return;
         alignas(16) Frames sums;
         alignas(16) Frames below;  // lanes whose level lies certainly below the threshold
         alignas(16) Frames gains;
         alignas(16) Frames inputLevels;
         const __m128 one = _mm_set1_ps(1.0f);
         bool autoGain = false;
-        for (int c = 0; c < channels; ++c)
-            autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
+        for (int c = 0; c < channels; ++c) autoGain = autoGain || _mm_movemask_ps(channels_[c].autoGain) != 0;
 
-        const int compressing = channels == 2
-                                    ? envelopes<2>(x, sums, below, inputLevels, frames, autoGain)
-                                    : envelopes<1>(x, sums, below, inputLevels, frames, autoGain);
+        const int compressing = channels == 2 ? envelopes<2>(x, sums, below, inputLevels, frames, autoGain)
+                                              : envelopes<1>(x, sums, below, inputLevels, frames, autoGain);
 
         // Levels and gains: group by group when most lanes compress, otherwise only the
         // compressing lanes, packed four to a register.
@@ -188,7 +178,8 @@ public:
                     // evaluation; a group of such lanes needs none at all.
                     const __m128 off = _mm_xor_ps(on, all);
                     const __m128 unity = _mm_or_ps(off, _mm_cmpeq_ps(exponent, _mm_setzero_ps()));
-                    const __m128 factor = _mm_movemask_ps(unity) == 15 ? one : exact::lanes::powersOfTen(exponent, off);
+                    const __m128 factor =
+                        _mm_movemask_ps(unity) == 15 ? one : exact::lanes::powersOfTen(exponent, off);
                     const __m128 out = _mm_load_ps(y[k][c]);
                     _mm_store_ps(y[k][c], lanes::select(on, _mm_mul_ps(factor, out), out));
                 }
@@ -207,8 +198,7 @@ private:
     // certainly below their threshold.
     template <int kChannels>
     int envelopes(const Frames& x, Frames& sums, Frames& below, Frames& inputLevels, int frames,
-                  bool autoGain)
-    {
+                  bool autoGain) {
         Channel& h0 = channels_[0];
         Channel& h1 = channels_[1];
         __m128 envelope0 = h0.envelope, envelope1 = h1.envelope;
@@ -229,8 +219,7 @@ private:
             _mm_store_ps(sums[k][0], s0);
             _mm_store_ps(below[k][0], quiet0);
             quiet = _mm_add_epi32(quiet, _mm_castps_si128(quiet0));
-            if (autoGain)
-                _mm_store_ps(inputLevels[k][0], input0);
+            if (autoGain) _mm_store_ps(inputLevels[k][0], input0);
             if constexpr (kChannels == 2) {
                 step(h1, _mm_load_ps(x[k][1]), input1, envelope1);
                 const __m128 s1 = _mm_add_ps(envelope1, envelope0);
@@ -238,8 +227,7 @@ private:
                 _mm_store_ps(sums[k][1], s1);
                 _mm_store_ps(below[k][1], quiet1);
                 quiet = _mm_add_epi32(quiet, _mm_castps_si128(quiet1));
-                if (autoGain)
-                    _mm_store_ps(inputLevels[k][1], input1);
+                if (autoGain) _mm_store_ps(inputLevels[k][1], input1);
             } else {  // channel 1's lanes: nothing to compute
                 _mm_store_ps(sums[k][1], _mm_setzero_ps());
                 _mm_store_ps(below[k][1], all);
@@ -261,16 +249,17 @@ private:
     // levels, and the samples handed over still lack the factor).
     template <int kChannels, typename Sink>
     void compress(Sink& sink, const Frames& x, const Frames& below, const Frames& gains, Frames& inputLevels,
-                  int frames, bool autoGain)
-    {
+                  int frames, bool autoGain) {
         __m128 output[2] = {channels_[0].output.envelope(), channels_[1].output.envelope()};
         for (int k = 0; k < frames; ++k) {
             __m128 out[2] = {_mm_setzero_ps(), _mm_setzero_ps()};
             for (int c = 0; c < kChannels; ++c) {
                 const Channel& h = channels_[static_cast<size_t>(c)];
                 const __m128 in = _mm_load_ps(x[k][c]);
-                __m128 v = lanes::select(_mm_load_ps(below[k][c]), in, _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
-                output[c] = PeakLanes::step(output[c], lanes::magnitude(v), h.output.attack(), h.output.release());
+                __m128 v =
+                    lanes::select(_mm_load_ps(below[k][c]), in, _mm_mul_ps(in, _mm_load_ps(gains[k][c])));
+                output[c] =
+                    PeakLanes::step(output[c], lanes::magnitude(v), h.output.attack(), h.output.release());
                 out[c] = _mm_mul_ps(v, h.makeup);
                 if (autoGain) {
                     const __m128 difference = _mm_sub_ps(_mm_load_ps(inputLevels[k][c]), output[c]);
@@ -279,22 +268,20 @@ private:
             }
             sink(k, out[0], out[1]);
         }
-        for (int c = 0; c < kChannels; ++c)
-            channels_[static_cast<size_t>(c)].output.setEnvelope(output[c]);
+        for (int c = 0; c < kChannels; ++c) channels_[static_cast<size_t>(c)].output.setEnvelope(output[c]);
     }
 
     static constexpr int kLanesSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
     // Levels and gains of every lane of the run, group by group, then the lowest gains.
-    void gainsByGroup(const Frames& sums, const Frames& below, Frames& gains, int frames, int channels)
-    {
+    void gainsByGroup(const Frames& sums, const Frames& below, Frames& gains, int frames, int channels) {
         alignas(16) float threshold[2][4], slope[2][4];
         for (size_t c = 0; c < 2; ++c) {
             _mm_store_ps(threshold[c], channels_[c].threshold);
             _mm_store_ps(slope[c], channels_[c].slope);
         }
-        kernel_({&sums[0][0][0], &below[0][0][0], &threshold[0][0], &slope[0][0], 8,
-                         &gains[0][0][0], frames * 8});
+        kernel_({&sums[0][0][0], &below[0][0][0], &threshold[0][0], &slope[0][0], 8, &gains[0][0][0],
+                 frames * 8});
         for (int k = 0; k < frames; ++k) {
             for (int c = 0; c < channels; ++c) {
                 Channel& h = channels_[c];
@@ -306,12 +293,11 @@ private:
 
     // The same for the lanes that compress only, packed together.
     void gainsOfCompressingLanes(const Frames& sums, const Frames& below, Frames& gains, int frames,
-                                 int channels)
-    {
+                                 int channels) {
         constexpr int kMost = kMaxFrames * 2 * 4 + 7;  // with room for the last run of eight
-        alignas(16) float pattern[2][2][4];             // thresholds, slopes: channel, band
-        alignas(16) float packedSums[kMost], packedSkip[kMost], packedThreshold[kMost],
-            packedSlope[kMost], packedGains[kMost];
+        alignas(16) float pattern[2][2][4];            // thresholds, slopes: channel, band
+        alignas(16) float packedSums[kMost], packedSkip[kMost], packedThreshold[kMost], packedSlope[kMost],
+            packedGains[kMost];
         alignas(16) int32_t packedAt[kMost + 3];  // lane of the whole run: (frame * 2 + channel) * 4 + band
         for (size_t c = 0; c < 2; ++c) {
             _mm_store_ps(pattern[0][c], channels_[c].threshold);
@@ -331,8 +317,7 @@ private:
             for (int c = 0; c < channels; ++c) {
                 _mm_store_ps(gains[k][c], _mm_set1_ps(1.0f));
                 const int quiet = _mm_movemask_ps(_mm_load_ps(below[k][c]));
-                if (quiet == 15)
-                    continue;
+                if (quiet == 15) continue;
                 compressingGroups[groups++] = k * 2 + c;
                 const __m128i first = _mm_set1_epi32((k * 2 + c) * 4);
                 const __m128i places = _mm_load_si128(reinterpret_cast<const __m128i*>(kCompressing[quiet]));
@@ -357,8 +342,7 @@ private:
         }
         kernel_({packedSums, packedSkip, packedThreshold, packedSlope, 0, packedGains, count});
         float* const allGains = &gains[0][0][0];
-        for (int i = 0; i < count; ++i)
-            allGains[packedAt[i]] = packedGains[i];
+        for (int i = 0; i < count; ++i) allGains[packedAt[i]] = packedGains[i];
         // The lowest gains: a group whose lanes are all quiet would leave them as they are.
         const float* const allBelow = &below[0][0][0];
         for (int i = 0; i < groups; ++i) {
@@ -379,4 +363,4 @@ private:
     std::array<Bands, 2> compressors_{};
 };
 
-} // namespace plugin
+}  // namespace plugin

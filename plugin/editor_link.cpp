@@ -5,17 +5,12 @@
 
 namespace plugin {
 
-framework::IGraphics* makeEditor(Vorlane& client)
-{
-    return new gui::VorlaneGUI(&client);
-}
+framework::IGraphics* makeEditor(Vorlane& client) { return new gui::VorlaneGUI(&client); }
 
-IBandLevelSink* bandLevelSinkOf(framework::IGraphics* editor)
-{
-    if (auto* root = dynamic_cast<gui::VorlaneGUI*>(editor))
-        return root->bandDisplay();
+IBandLevelSink* bandLevelSinkOf(framework::IGraphics* editor) {
+    if (auto* root = dynamic_cast<gui::VorlaneGUI*>(editor)) return root->bandDisplay();
     // An editor that receives the levels itself (the tests' level editors).
     return dynamic_cast<IBandLevelSink*>(editor);
 }
 
-} // namespace plugin
+}  // namespace plugin

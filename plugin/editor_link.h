@@ -14,4 +14,4 @@ framework::IGraphics* makeEditor(Vorlane& client);
 // The band display inside an editor that makeEditor made; null for a null editor.
 IBandLevelSink* bandLevelSinkOf(framework::IGraphics* editor);
 
-} // namespace plugin
+}  // namespace plugin

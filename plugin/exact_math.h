@@ -195,10 +195,8 @@ constexpr double kLn2 = 0x1.62e42fefa39efp-1;
 // |r| <= ln2/128 in round-to-nearest (ln2/64 in any other mode): exp(x) = 2^k 2^(j/64) exp(r),
 // exp(r) by its Taylor polynomial of degree 5 (remainder below 2^-48 even for |r| = ln2/64).
 // ln2/64 is split into a 28-bit head, exact times any |n| < 2^25, and a tail.
-inline double exponential(double x)
-{
-    if (!(std::fabs(x) < 700.0))
-        return std::exp(x);
+inline double exponential(double x) {
+    if (!(std::fabs(x) < 700.0)) return std::exp(x);
     constexpr double kShift = 0x1.8p52;  // adding it rounds to an integer in the low bits
     constexpr double kSixtyFourOverLn2 = 0x1.71547652b82fep+6;
     constexpr double kLn2Head = 0x1.62e42fe000000p-7;
@@ -207,8 +205,7 @@ inline double exponential(double x)
     const int64_t n = std::bit_cast<int64_t>(shifted) - std::bit_cast<int64_t>(kShift);
     const double nd = shifted - kShift;
     const double r = (x - nd * kLn2Head) - nd * kLn2Tail;
-    const double p =
-        1.0 + (r + (r * r) * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
+    const double p = 1.0 + (r + (r * r) * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
     const int64_t k = n >> 6;
     const double scale = std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
     return (kTwoToSixtyFourths[n & 63] * p) * scale;
@@ -220,29 +217,25 @@ inline double exponential(double x)
 // relative error of about 2^-52; log(v) = (k ln2 + ln c) + log(1 + r), log(1 + r) by its Taylor
 // polynomial of degree 7 (remainder below 2^-52 of the result). The sum loses no accuracy by
 // cancellation: for k = 0 either c = 1 (the table term is exactly 0) or |log v| >= 2^-8.
-inline double logarithm(double v)
-{
+inline double logarithm(double v) {
     const uint64_t ix = std::bit_cast<uint64_t>(v);
     const uint64_t t = ix - kLogOffset;
     const LogEntry& e = kLogTable[(t >> 45) & 127];
     const auto k = static_cast<int32_t>(static_cast<int64_t>(t) >> 52);
     const double z = std::bit_cast<double>(ix - (t & 0xfff0000000000000));
     const double r = (z - e.c) * e.inverse;
-    const double q =
-        -0.5 + r * (1.0 / 3 + r * (-0.25 + r * (0.2 + r * (-1.0 / 6 + r * (1.0 / 7)))));
+    const double q = -0.5 + r * (1.0 / 3 + r * (-0.25 + r * (0.2 + r * (-1.0 / 6 + r * (1.0 / 7)))));
     return (static_cast<double>(k) * kLn2 + e.log) + (r + (r * r) * q);
 }
 
 // The inputs logarithm takes.
-inline bool inLogarithmDomain(double v)
-{
+inline bool inLogarithmDomain(double v) {
     return v >= std::numeric_limits<double>::min() && v <= std::numeric_limits<double>::max();
 }
 
 // True with the common float rounding in out when every value within 2^-36 (relative) of the
 // estimate v rounds to one float.
-inline bool roundsSafely(double v, float& out)
-{
+inline bool roundsSafely(double v, float& out) {
     const float low = static_cast<float>(v * kLowerFactor);
     const float high = static_cast<float>(v * kUpperFactor);
     out = low;
@@ -252,42 +245,32 @@ inline bool roundsSafely(double v, float& out)
 // The estimates of the three plain expressions (before their rounding to float); the first for
 // v in the logarithm's domain.
 inline double decibelsEstimate(double v) { return logarithm(v) * kDecibelsPerNeper; }
-inline double factorEstimate(float g)
-{
-    return exponential(static_cast<double>(g) * kNepersPerDecibel);
-}
+inline double factorEstimate(float g) { return exponential(static_cast<double>(g) * kNepersPerDecibel); }
 inline double powerOfTenEstimate(float e) { return exponential(static_cast<double>(e) * kLn10); }
 
-} // namespace detail
+}  // namespace detail
 
 // float(20 * log10(v)); zero, subnormal, infinite, negative and not-a-number inputs take the
 // plain expression.
-inline float decibelsOf(double v)
-{
+inline float decibelsOf(double v) {
     float out;
-    if (detail::inLogarithmDomain(v) && detail::roundsSafely(detail::decibelsEstimate(v), out))
-        return out;
+    if (detail::inLogarithmDomain(v) && detail::roundsSafely(detail::decibelsEstimate(v), out)) return out;
     return static_cast<float>(20.0 * std::log10(v));
 }
 
 // float(pow(10, double(g) / 20)): the factor of a gain g in decibels.
-inline float factorOfDecibels(float g)
-{
+inline float factorOfDecibels(float g) {
     float out;
-    if (detail::roundsSafely(detail::factorEstimate(g), out))
-        return out;
+    if (detail::roundsSafely(detail::factorEstimate(g), out)) return out;
     return static_cast<float>(std::pow(10.0, static_cast<double>(g) / 20.0));
 }
 
 // float(pow(10, double(e))): ten to a float power; exactly 1 for e = 0 (equal detector
 // envelopes, the common case of the auto gain) without any evaluation.
-inline float powerOfTen(float e)
-{
-    if (e == 0.0f)
-        return 1.0f;
+inline float powerOfTen(float e) {
+    if (e == 0.0f) return 1.0f;
     float out;
-    if (detail::roundsSafely(detail::powerOfTenEstimate(e), out))
-        return out;
+    if (detail::roundsSafely(detail::powerOfTenEstimate(e), out)) return out;
     return static_cast<float>(std::pow(10.0, static_cast<double>(e)));
 }
 
@@ -304,8 +287,7 @@ using exact::detail::kLogOffset;
 using exact::detail::kLogTable;
 
 // Two lanes of exact::detail::exponential for |x| < 700; other lanes hold no meaningful value.
-inline __m128d exponential(__m128d x)
-{
+inline __m128d exponential(__m128d x) {
     const __m128d shift = _mm_set1_pd(0x1.8p52);
     const __m128d shifted = _mm_add_pd(_mm_mul_pd(x, _mm_set1_pd(0x1.71547652b82fep+6)), shift);
     const __m128i n = _mm_sub_epi64(_mm_castpd_si128(shifted), _mm_castpd_si128(shift));
@@ -327,16 +309,14 @@ inline __m128d exponential(__m128d x)
     return _mm_mul_pd(_mm_mul_pd(t, p), scale);
 }
 
-inline __m128d inExponentialDomain(__m128d x)
-{
+inline __m128d inExponentialDomain(__m128d x) {
     const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
     return _mm_cmplt_pd(magnitude, _mm_set1_pd(700.0));
 }
 
 // Two lanes of exact::detail::logarithm for v in its domain; other lanes hold no meaningful
 // value.
-inline __m128d logarithm(__m128d v)
-{
+inline __m128d logarithm(__m128d v) {
     const __m128i ix = _mm_castpd_si128(v);
     const __m128i t = _mm_sub_epi64(ix, _mm_set1_epi64x(static_cast<int64_t>(kLogOffset)));
     const __m128i index = _mm_srli_epi64(t, 45);
@@ -360,53 +340,45 @@ inline __m128d logarithm(__m128d v)
     return _mm_add_pd(head, _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(r, r), q)));
 }
 
-inline __m128d inLogarithmDomain(__m128d v)
-{
+inline __m128d inLogarithmDomain(__m128d v) {
     return _mm_and_pd(_mm_cmpge_pd(v, _mm_set1_pd(std::numeric_limits<double>::min())),
                       _mm_cmple_pd(v, _mm_set1_pd(std::numeric_limits<double>::max())));
 }
 
 // The float lanes of two pairs of estimates, with the lanes that round safely (the scalar
 // roundsSafely, lane-wise) and lie in their domain.
-inline __m128 roundSafely(__m128d low, __m128d high, __m128d lowValid, __m128d highValid,
-                          __m128& safe)
-{
+inline __m128 roundSafely(__m128d low, __m128d high, __m128d lowValid, __m128d highValid, __m128& safe) {
     const __m128d down = _mm_set1_pd(exact::detail::kLowerFactor);
     const __m128d up = _mm_set1_pd(exact::detail::kUpperFactor);
-    const __m128 below = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, down)),
-                                       _mm_cvtpd_ps(_mm_mul_pd(high, down)));
-    const __m128 above = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, up)),
-                                       _mm_cvtpd_ps(_mm_mul_pd(high, up)));
-    const __m128 valid = _mm_shuffle_ps(_mm_castpd_ps(lowValid), _mm_castpd_ps(highValid),
-                                        _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 below =
+        _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, down)), _mm_cvtpd_ps(_mm_mul_pd(high, down)));
+    const __m128 above = _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, up)), _mm_cvtpd_ps(_mm_mul_pd(high, up)));
+    const __m128 valid =
+        _mm_shuffle_ps(_mm_castpd_ps(lowValid), _mm_castpd_ps(highValid), _MM_SHUFFLE(2, 0, 2, 0));
     safe = _mm_and_ps(valid, _mm_cmpeq_ps(below, above));
     return below;
 }
 
 // Lanes neither safe nor skipped get scalar(input lane).
 template <typename Scalar>
-inline __m128 redoUnsafe(__m128 result, __m128 safe, __m128 skip, __m128 in, Scalar scalar)
-{
+inline __m128 redoUnsafe(__m128 result, __m128 safe, __m128 skip, __m128 in, Scalar scalar) {
     const int redo = ~_mm_movemask_ps(_mm_or_ps(safe, skip)) & 15;
-    if (redo == 0)
-        return result;
+    if (redo == 0) return result;
     alignas(16) float out[4], input[4];
     _mm_store_ps(out, result);
     _mm_store_ps(input, in);
     for (int lane = 0; lane < 4; ++lane)
-        if ((redo >> lane) & 1)
-            out[lane] = scalar(input[lane]);
+        if ((redo >> lane) & 1) out[lane] = scalar(input[lane]);
     return _mm_load_ps(out);
 }
 
 inline __m128d lowPair(__m128 v) { return _mm_cvtps_pd(v); }
 inline __m128d highPair(__m128 v) { return _mm_cvtps_pd(_mm_movehl_ps(v, v)); }
 
-} // namespace detail
+}  // namespace detail
 
 // decibelsOf(double(s) * 0.5) in each lane: the level of a linked pair's envelope sum s.
-inline __m128 decibelsOfHalves(__m128 s, __m128 skip)
-{
+inline __m128 decibelsOfHalves(__m128 s, __m128 skip) {
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d low = _mm_mul_pd(detail::lowPair(s), half);
     const __m128d high = _mm_mul_pd(detail::highPair(s), half);
@@ -415,40 +387,36 @@ inline __m128 decibelsOfHalves(__m128 s, __m128 skip)
     const __m128 result = detail::roundSafely(
         _mm_mul_pd(detail::logarithm(low), perNeper), _mm_mul_pd(detail::logarithm(high), perNeper),
         detail::inLogarithmDomain(low), detail::inLogarithmDomain(high), safe);
-    return detail::redoUnsafe(result, safe, skip, s, [](float v) {
-        return decibelsOf(static_cast<double>(v) * 0.5);
-    });
+    return detail::redoUnsafe(result, safe, skip, s,
+                              [](float v) { return decibelsOf(static_cast<double>(v) * 0.5); });
 }
 
 // factorOfDecibels(g) in each lane.
-inline __m128 factorsOfDecibels(__m128 g, __m128 skip)
-{
+inline __m128 factorsOfDecibels(__m128 g, __m128 skip) {
     const __m128d perDecibel = _mm_set1_pd(exact::detail::kNepersPerDecibel);
     const __m128d low = _mm_mul_pd(detail::lowPair(g), perDecibel);
     const __m128d high = _mm_mul_pd(detail::highPair(g), perDecibel);
     __m128 safe;
-    const __m128 result = detail::roundSafely(detail::exponential(low), detail::exponential(high),
-                                              detail::inExponentialDomain(low),
-                                              detail::inExponentialDomain(high), safe);
+    const __m128 result =
+        detail::roundSafely(detail::exponential(low), detail::exponential(high),
+                            detail::inExponentialDomain(low), detail::inExponentialDomain(high), safe);
     return detail::redoUnsafe(result, safe, skip, g, [](float v) { return factorOfDecibels(v); });
 }
 
 // powerOfTen(e) in each lane (exactly 1 where e is 0).
-inline __m128 powersOfTen(__m128 e, __m128 skip)
-{
+inline __m128 powersOfTen(__m128 e, __m128 skip) {
     const __m128d ln10 = _mm_set1_pd(exact::detail::kLn10);
     const __m128d low = _mm_mul_pd(detail::lowPair(e), ln10);
     const __m128d high = _mm_mul_pd(detail::highPair(e), ln10);
     __m128 safe;
-    __m128 result = detail::roundSafely(detail::exponential(low), detail::exponential(high),
-                                        detail::inExponentialDomain(low),
-                                        detail::inExponentialDomain(high), safe);
+    __m128 result =
+        detail::roundSafely(detail::exponential(low), detail::exponential(high),
+                            detail::inExponentialDomain(low), detail::inExponentialDomain(high), safe);
     const __m128 zero = _mm_cmpeq_ps(e, _mm_setzero_ps());
     result = _mm_or_ps(_mm_and_ps(zero, _mm_set1_ps(1.0f)), _mm_andnot_ps(zero, result));
-    return detail::redoUnsafe(result, _mm_or_ps(safe, zero), skip, e,
-                              [](float v) { return powerOfTen(v); });
+    return detail::redoUnsafe(result, _mm_or_ps(safe, zero), skip, e, [](float v) { return powerOfTen(v); });
 }
 
-} // namespace lanes
+}  // namespace lanes
 
-} // namespace plugin::exact
+}  // namespace plugin::exact

@@ -18,15 +18,13 @@ namespace lanes {
 
 // The four lanes' values of one field; an absent filter's lane takes `absent`.
 template <typename Filter, typename Read>
-__m128 gather(const std::array<Filter*, 4>& f, Read read, bool coefficient)
-{
+__m128 gather(const std::array<Filter*, 4>& f, Read read, bool coefficient) {
     alignas(16) float v[4];
-    for (size_t i = 0; i < 4; ++i)
-        v[i] = f[i] != nullptr ? read(*f[i]) : coefficient ? read(*f[0]) : 0.0f;
+    for (size_t i = 0; i < 4; ++i) v[i] = f[i] != nullptr ? read(*f[i]) : coefficient ? read(*f[0]) : 0.0f;
     return _mm_load_ps(v);
 }
 
-} // namespace lanes
+}  // namespace lanes
 
 // Four biquads; an absent one (null: channel 1 in mono layouts) runs on zeros from zero state
 // with the coefficients of the first and is never stored. The first must be present.
@@ -34,37 +32,44 @@ class BiQuadLanes {
 public:
     using Filters = std::array<dsp::BiQuad<float>*, 4>;
 
-    void load(const Filters& f)
-    {
+    void load(const Filters& f) {
         using F = const dsp::BiQuad<float>&;
-        b0_ = lanes::gather(f, [](F q) { return q.b0(); }, true);
-        b1_ = lanes::gather(f, [](F q) { return q.b1(); }, true);
-        b2_ = lanes::gather(f, [](F q) { return q.b2(); }, true);
-        a1_ = lanes::gather(f, [](F q) { return q.a1(); }, true);
-        a2_ = lanes::gather(f, [](F q) { return q.a2(); }, true);
-        wet_ = lanes::gather(f, [](F q) { return q.wet(); }, true);
-        dry_ = lanes::gather(f, [](F q) { return q.dry(); }, true);
-        x1_ = lanes::gather(f, [](F q) { return q.x1(); }, false);
-        x2_ = lanes::gather(f, [](F q) { return q.x2(); }, false);
-        y1_ = lanes::gather(f, [](F q) { return q.y1(); }, false);
-        y2_ = lanes::gather(f, [](F q) { return q.y2(); }, false);
+        b0_ = lanes::gather(
+            f, [](F q) { return q.b0(); }, true);
+        b1_ = lanes::gather(
+            f, [](F q) { return q.b1(); }, true);
+        b2_ = lanes::gather(
+            f, [](F q) { return q.b2(); }, true);
+        a1_ = lanes::gather(
+            f, [](F q) { return q.a1(); }, true);
+        a2_ = lanes::gather(
+            f, [](F q) { return q.a2(); }, true);
+        wet_ = lanes::gather(
+            f, [](F q) { return q.wet(); }, true);
+        dry_ = lanes::gather(
+            f, [](F q) { return q.dry(); }, true);
+        x1_ = lanes::gather(
+            f, [](F q) { return q.x1(); }, false);
+        x2_ = lanes::gather(
+            f, [](F q) { return q.x2(); }, false);
+        y1_ = lanes::gather(
+            f, [](F q) { return q.y1(); }, false);
+        y2_ = lanes::gather(
+            f, [](F q) { return q.y2(); }, false);
     }
 
-    void store(const Filters& f) const
-    {
+    void store(const Filters& f) const {
         alignas(16) float x1[4], x2[4], y1[4], y2[4];
         _mm_store_ps(x1, x1_);
         _mm_store_ps(x2, x2_);
         _mm_store_ps(y1, y1_);
         _mm_store_ps(y2, y2_);
         for (size_t i = 0; i < 4; ++i)
-            if (f[i] != nullptr)
-                f[i]->setState(x1[i], x2[i], y1[i], y2[i]);
+            if (f[i] != nullptr) f[i]->setState(x1[i], x2[i], y1[i], y2[i]);
     }
 
     // BiQuad::processSample, lane-wise.
-    VORLANE_LANES_INLINE __m128 process(__m128 x)
-    {
+    VORLANE_LANES_INLINE __m128 process(__m128 x) {
         const __m128 y = _mm_sub_ps(
             _mm_sub_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(b0_, x), _mm_mul_ps(b1_, x1_)), _mm_mul_ps(b2_, x2_)),
                        _mm_mul_ps(a1_, y1_)),
@@ -87,33 +92,37 @@ class AllpassLanes {
 public:
     using Filters = std::array<dsp::Allpass<float>*, 4>;
 
-    void load(const Filters& f)
-    {
+    void load(const Filters& f) {
         using F = const dsp::Allpass<float>&;
-        b0_ = lanes::gather(f, [](F q) { return q.b0(); }, true);
-        b1_ = lanes::gather(f, [](F q) { return q.b1(); }, true);
-        b2_ = lanes::gather(f, [](F q) { return q.b2(); }, true);
-        a1_ = lanes::gather(f, [](F q) { return q.a1(); }, true);
-        a2_ = lanes::gather(f, [](F q) { return q.a2(); }, true);
-        w1_ = lanes::gather(f, [](F q) { return q.w1(); }, false);
-        w2_ = lanes::gather(f, [](F q) { return q.w2(); }, false);
+        b0_ = lanes::gather(
+            f, [](F q) { return q.b0(); }, true);
+        b1_ = lanes::gather(
+            f, [](F q) { return q.b1(); }, true);
+        b2_ = lanes::gather(
+            f, [](F q) { return q.b2(); }, true);
+        a1_ = lanes::gather(
+            f, [](F q) { return q.a1(); }, true);
+        a2_ = lanes::gather(
+            f, [](F q) { return q.a2(); }, true);
+        w1_ = lanes::gather(
+            f, [](F q) { return q.w1(); }, false);
+        w2_ = lanes::gather(
+            f, [](F q) { return q.w2(); }, false);
     }
 
-    void store(const Filters& f) const
-    {
+    void store(const Filters& f) const {
         alignas(16) float w1[4], w2[4];
         _mm_store_ps(w1, w1_);
         _mm_store_ps(w2, w2_);
         for (size_t i = 0; i < 4; ++i)
-            if (f[i] != nullptr)
-                f[i]->setState(w1[i], w2[i]);
+            if (f[i] != nullptr) f[i]->setState(w1[i], w2[i]);
     }
 
     // Allpass::processSample, lane-wise.
-    VORLANE_LANES_INLINE __m128 process(__m128 x)
-    {
+    VORLANE_LANES_INLINE __m128 process(__m128 x) {
         const __m128 w = _mm_sub_ps(_mm_sub_ps(x, _mm_mul_ps(a1_, w1_)), _mm_mul_ps(a2_, w2_));
-        const __m128 y = _mm_add_ps(_mm_mul_ps(b2_, w2_), _mm_add_ps(_mm_mul_ps(b0_, w), _mm_mul_ps(b1_, w1_)));
+        const __m128 y =
+            _mm_add_ps(_mm_mul_ps(b2_, w2_), _mm_add_ps(_mm_mul_ps(b0_, w), _mm_mul_ps(b1_, w1_)));
         w2_ = w1_;
         w1_ = w;
         return y;
@@ -136,8 +145,7 @@ struct CrossoverLanes {
     // bands of channel c in frame k. In two passes over the run, the first three filters and
     // then the last two, so that each pass keeps its filters' states in registers.
     template <typename Bands>
-    void run(const float* x0, const float* x1, int count, Bands& bands)
-    {
+    void run(const float* x0, const float* x1, int count, Bands& bands) {
         for (int k = 0; k < count; ++k) {
             const float right = x1 != nullptr ? x1[k] : 0.0f;
             const __m128 s1 = first.process(_mm_setr_ps(x0[k], right, x0[k], right));  // t, h
@@ -157,4 +165,4 @@ struct CrossoverLanes {
     }
 };
 
-} // namespace plugin
+}  // namespace plugin

@@ -11,38 +11,32 @@ namespace {
 // ln(0.01) in single precision: the envelope covers 99 % of a step in the given time.
 constexpr float kLnOnePercent = -4.6051702f;
 
-float timeCoefficient(float ms, float rate)
-{
+float timeCoefficient(float ms, float rate) {
     const float product = ms * rate;
-    return static_cast<float>(std::exp(static_cast<double>(kLnOnePercent) /
-                                       (static_cast<double>(product) * 0.001)));
+    return static_cast<float>(
+        std::exp(static_cast<double>(kLnOnePercent) / (static_cast<double>(product) * 0.001)));
 }
 
 // The largest float v with 20*log10(v / scale) at least 0.01 dB below the threshold. The
 // detector's level is rounded from a double-precision logarithm whose error is many orders of
 // magnitude below that margin, so every input under this limit has a level under the threshold.
-float limitBelowThreshold(float thresholdDb, double scale)
-{
+float limitBelowThreshold(float thresholdDb, double scale) {
     const double v = scale * std::pow(10.0, (static_cast<double>(thresholdDb) - 0.01) / 20.0);
     float limit = static_cast<float>(v);
-    if (static_cast<double>(limit) > v)
-        limit = std::nextafter(limit, 0.0f);
+    if (static_cast<double>(limit) > v) limit = std::nextafter(limit, 0.0f);
     return limit;
 }
 
-} // namespace
+}  // namespace
 
 VantrisCompressor::VantrisCompressor()
     : inputDetector_(std::make_unique<dsp::PeakDetector<float>>()),
-      outputDetector_(std::make_unique<dsp::PeakDetector<float>>())
-{
-}
+      outputDetector_(std::make_unique<dsp::PeakDetector<float>>()) {}
 
 VantrisCompressor::~VantrisCompressor() = default;
 
-void VantrisCompressor::initialize(float sampleRate, float attackMs, float releaseMs,
-                                   float thresholdDb, float ratio, float makeupGain)
-{
+void VantrisCompressor::initialize(float sampleRate, float attackMs, float releaseMs, float thresholdDb,
+                                   float ratio, float makeupGain) {
     envelope_ = 0.0f;
     initRate_ = sampleRate;
     sampleRate_ = sampleRate;
@@ -54,23 +48,21 @@ void VantrisCompressor::initialize(float sampleRate, float attackMs, float relea
     storeParameters(attackMs, releaseMs, thresholdDb, ratio, makeupGain);
 }
 
-void VantrisCompressor::setParameters(float attackMs, float releaseMs, float thresholdDb,
-                                      float ratio, float makeupGain)
-{
+void VantrisCompressor::setParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
+                                      float makeupGain) {
     storeParameters(attackMs, releaseMs, thresholdDb, ratio, makeupGain);
 }
 
-void VantrisCompressor::storeParameters(float attackMs, float releaseMs, float thresholdDb,
-                                        float ratio, float makeupGain)
-{
+void VantrisCompressor::storeParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
+                                        float makeupGain) {
     // Every processing call hands every value again: what derives from values (and a rate)
     // whose bits have not changed is kept, no exponential or power is evaluated again.
-    const auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    const auto same = [](float a, float b) {
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    };
     const bool sameRate = derived_ && same(initRate_, derivedRate_);
-    if (!(sameRate && same(attackMs, derivedAttackMs_)))
-        attack_ = timeCoefficient(attackMs, initRate_);
-    if (!(sameRate && same(releaseMs, derivedReleaseMs_)))
-        release_ = timeCoefficient(releaseMs, initRate_);
+    if (!(sameRate && same(attackMs, derivedAttackMs_))) attack_ = timeCoefficient(attackMs, initRate_);
+    if (!(sameRate && same(releaseMs, derivedReleaseMs_))) release_ = timeCoefficient(releaseMs, initRate_);
     threshold_ = thresholdDb;
     ratio_ = ratio;
     makeupGain_ = makeupGain;
@@ -96,10 +88,9 @@ void VantrisCompressor::storeParameters(float attackMs, float releaseMs, float t
     derivedThreshold_ = thresholdDb;
 }
 
-void VantrisCompressor::linkStereo(VantrisCompressor& partner)
-{
+void VantrisCompressor::linkStereo(VantrisCompressor& partner) {
     partner_ = &partner;
     partner.partner_ = this;
 }
 
-} // namespace plugin
+}  // namespace plugin

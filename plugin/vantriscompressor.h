@@ -25,17 +25,14 @@ public:
     // Does nothing: only initialize clears the envelope.
     void clearState() override {}
 
-    void initialize(float sampleRate, float attackMs, float releaseMs, float thresholdDb,
-                    float ratio, float makeupGain);
+    void initialize(float sampleRate, float attackMs, float releaseMs, float thresholdDb, float ratio,
+                    float makeupGain);
     // Times with the rate of the last initialize; the envelope and detectors stay.
-    void setParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
-                       float makeupGain);
+    void setParameters(float attackMs, float releaseMs, float thresholdDb, float ratio, float makeupGain);
 
     inline float compressSample(float x);
-    float autoGainFactor() const
-    {
-        if (!autoGain_)
-            return 1.0f;
+    float autoGainFactor() const {
+        if (!autoGain_) return 1.0f;
         const float difference = inputDetector_->currentEnvelope() - outputDetector_->currentEnvelope();
         return exact::powerOfTen(difference / 20.0f);  // float(pow(10, double(difference / 20)))
     }
@@ -46,19 +43,16 @@ public:
     void resetPeakGainReduction() { lowestGain_ = 1.0f; }
     // Both auto-gain detectors back to envelope 0, as in a new compressor (initialize only
     // lets them decay one step).
-    void clearDetectors()
-    {
+    void clearDetectors() {
         inputDetector_->clearEnvelope();
         outputDetector_->clearEnvelope();
     }
     void setAutoGain(bool on) { autoGain_ = on; }
     // Links both directions; there is no unlinking.
     void linkStereo(VantrisCompressor& partner);
-    float detectorLevelDb() const
-    {
+    float detectorLevelDb() const {
         // float(20 * log10(double(envelope))), linked of the mean of the pair's envelopes.
-        if (partner_ == nullptr)
-            return exact::decibelsOf(static_cast<double>(envelope_));
+        if (partner_ == nullptr) return exact::decibelsOf(static_cast<double>(envelope_));
         const float s = envelope_ + partner_->envelope_;
         return exact::decibelsOf(static_cast<double>(s) * 0.5);
     }
@@ -77,8 +71,7 @@ public:
 private:
     friend class CompressorLanes;  // runs the same steps for eight compressors side by side
 
-    void storeParameters(float attackMs, float releaseMs, float thresholdDb, float ratio,
-                         float makeupGain);
+    void storeParameters(float attackMs, float releaseMs, float thresholdDb, float ratio, float makeupGain);
 
     float initRate_ = std::numeric_limits<float>::quiet_NaN();
     float attack_ = std::numeric_limits<float>::quiet_NaN();
@@ -109,15 +102,14 @@ private:
     float derivedThreshold_ = 0.0f;
 };
 
-inline float VantrisCompressor::compressSample(float x)
-{
+inline float VantrisCompressor::compressSample(float x) {
     inputDetector_->trackSample(x);
     const float d = std::fabs(x);
     const float c = d > envelope_ ? attack_ : release_;
     envelope_ = (envelope_ - d) * c + d;
 
-    const bool belowThreshold = partner_ ? (envelope_ + partner_->envelope_) < linkedSumLimit_
-                                         : envelope_ < unlinkedLimit_;
+    const bool belowThreshold =
+        partner_ ? (envelope_ + partner_->envelope_) < linkedSumLimit_ : envelope_ < unlinkedLimit_;
     float y = x;
     if (belowThreshold) {
         gainReduction_ = 0.0f;  // gain 10^(0/20) = 1
@@ -133,9 +125,8 @@ inline float VantrisCompressor::compressSample(float x)
     }
     outputDetector_->trackSample(y);
     y = y * makeupGain_;
-    if (autoGain_)
-        y = autoGainFactor() * y;
+    if (autoGain_) y = autoGainFactor() * y;
     return y;
 }
 
-} // namespace plugin
+}  // namespace plugin

@@ -19,15 +19,13 @@ namespace {
 constexpr int kChannels = 2;
 
 // 10^(dB/20) with the dB value in single precision and the power in double.
-float decibelsToFactor(double db)
-{
+float decibelsToFactor(double db) {
     const float q = static_cast<float>(db);
     return static_cast<float>(std::pow(10.0, static_cast<double>(q / 20.0f)));
 }
 
 template <typename T>
-void appendNew(std::vector<std::unique_ptr<T>>& list)
-{
+void appendNew(std::vector<std::unique_ptr<T>>& list) {
     list.push_back(std::make_unique<T>());
 }
 
@@ -35,8 +33,7 @@ void appendNew(std::vector<std::unique_ptr<T>>& list)
 // for an infinity or a NaN, so these tests need no branch per value.
 
 // Whether every one of count samples is finite; four at a time.
-bool samplesFinite(const float* samples, int32_t count)
-{
+bool samplesFinite(const float* samples, int32_t count) {
     __m128 any = _mm_setzero_ps();
     int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -60,10 +57,9 @@ private:
     float sum_ = 0.0f;
 };
 
-} // namespace
+}  // namespace
 
-Vorlane::Vorlane() : crossoverLimit_(std::numeric_limits<float>::infinity())
-{
+Vorlane::Vorlane() : crossoverLimit_(std::numeric_limits<float>::infinity()) {
     initializeClient();
 
     for (int band = 0; band < kBandCount; ++band) {
@@ -71,8 +67,11 @@ Vorlane::Vorlane() : crossoverLimit_(std::numeric_limits<float>::infinity())
             return &dynamic_cast<const client::FloatParameter&>(*parameterAt(index));
         };
         bandParameters_[static_cast<size_t>(band)] = {
-            floatAt(bandThreshold(band)), floatAt(bandAttack(band)), floatAt(bandRelease(band)),
-            floatAt(bandRatio(band)), floatAt(bandGain(band)),
+            floatAt(bandThreshold(band)),
+            floatAt(bandAttack(band)),
+            floatAt(bandRelease(band)),
+            floatAt(bandRatio(band)),
+            floatAt(bandGain(band)),
             &dynamic_cast<const client::BoolParameter&>(*parameterAt(bandSolo(band)))};
     }
     for (int i = 0; i < 3; ++i)
@@ -100,12 +99,10 @@ Vorlane::Vorlane() : crossoverLimit_(std::numeric_limits<float>::infinity())
         appendNew(compressor3);
         appendNew(compressor4);
     }
-    for (int band = 0; band < kBandCount; ++band)
-        compressorOf(band, 0).linkStereo(compressorOf(band, 1));
+    for (int band = 0; band < kBandCount; ++band) compressorOf(band, 0).linkStereo(compressorOf(band, 1));
 }
 
-Vorlane::~Vorlane()
-{
+Vorlane::~Vorlane() {
     // Channel by channel in construction order, then the meters, then the lists (the client
     // base then releases the editor, the preset bank and the parameters).
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -125,8 +122,7 @@ Vorlane::~Vorlane()
         compressor4[c].reset();
     }
     for (auto* meters : {&inputMeters, &outputMeters})
-        for (auto& meter : *meters)
-            meter.reset();
+        for (auto& meter : *meters) meter.reset();
 }
 
 framework::PluginIdentity Vorlane::makePluginIdentity() { return vorlanePluginIdentity(); }
@@ -136,35 +132,29 @@ client::PresetList Vorlane::makePresetList() { return vorlanePresetList(*this); 
 
 framework::IGraphics* Vorlane::createEditor() { return makeEditor(*this); }
 
-VantrisCompressor& Vorlane::compressorOf(int band, int channel)
-{
+VantrisCompressor& Vorlane::compressorOf(int band, int channel) {
     Owned<VantrisCompressor>* const lists[] = {&compressor1, &compressor2, &compressor3, &compressor4};
     return *(*lists[band])[static_cast<size_t>(channel)];
 }
 
-const VantrisCompressor& Vorlane::compressor(int band, int channel) const
-{
+const VantrisCompressor& Vorlane::compressor(int band, int channel) const {
     return const_cast<Vorlane*>(this)->compressorOf(band, channel);
 }
 
-const dsp::BiQuad<float>& Vorlane::biquadOf(int which, int channel) const
-{
+const dsp::BiQuad<float>& Vorlane::biquadOf(int which, int channel) const {
     const Owned<LP>* const lowpasses[] = {&lowpass1, &lowpass2, &lowpass3};
     const Owned<HP>* const highpasses[] = {&highpass1, &highpass2, &highpass3};
     const auto c = static_cast<size_t>(channel);
-    if (which % 2 == 0)
-        return *(*lowpasses[which / 2])[c];
+    if (which % 2 == 0) return *(*lowpasses[which / 2])[c];
     return *(*highpasses[which / 2])[c];
 }
 
-const dsp::Allpass<float>& Vorlane::allpassOf(int which, int channel) const
-{
+const dsp::Allpass<float>& Vorlane::allpassOf(int which, int channel) const {
     const Owned<AP>* const lists[] = {&allpass1, &allpass2, &allpass3};
     return *(*lists[which])[static_cast<size_t>(channel)];
 }
 
-void Vorlane::resetProcessing(double sampleRate, int32_t, int32_t, int32_t)
-{
+void Vorlane::resetProcessing(double sampleRate, int32_t, int32_t, int32_t) {
     resetRate_ = sampleRate;
     const float rate = static_cast<float>(sampleRate);
     crossoverLimit_ = kCrossoverLimitOfRate * rate;
@@ -194,8 +184,7 @@ void Vorlane::resetProcessing(double sampleRate, int32_t, int32_t, int32_t)
     }
 }
 
-void Vorlane::applyParameters()
-{
+void Vorlane::applyParameters() {
     struct BandValues {
         float threshold, attack, release, ratio, makeup;
     };
@@ -205,8 +194,7 @@ void Vorlane::applyParameters()
         bands[b] = {static_cast<float>(p.threshold->unlockedValue()),
                     static_cast<float>(p.attack->unlockedValue()),
                     static_cast<float>(p.release->unlockedValue()),
-                    static_cast<float>(p.ratio->unlockedValue()),
-                    decibelsToFactor(p.gain->unlockedValue())};
+                    static_cast<float>(p.ratio->unlockedValue()), decibelsToFactor(p.gain->unlockedValue())};
     }
     const float f1 = safeCrossover(static_cast<float>(crossoverParameters_[0]->unlockedValue()));
     const float f2 = safeCrossover(static_cast<float>(crossoverParameters_[1]->unlockedValue()));
@@ -228,18 +216,15 @@ void Vorlane::applyParameters()
             const BandValues& v = bands[static_cast<size_t>(band)];
             compressorOf(band, channel).setParameters(v.attack, v.release, v.threshold, v.ratio, v.makeup);
         }
-        for (int band = 0; band < kBandCount; ++band)
-            compressorOf(band, channel).setAutoGain(autoGain);
+        for (int band = 0; band < kBandCount; ++band) compressorOf(band, channel).setAutoGain(autoGain);
     }
 }
 
 void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float* const> outputs,
-                           int32_t frames, const framework::TransportInfo&)
-{
+                           int32_t frames, const framework::TransportInfo&) {
     const int n = static_cast<int>(std::min<size_t>({inputs.size(), outputs.size(), 2}));
     std::array<bool, 4> solo;
-    for (size_t b = 0; b < 4; ++b)
-        solo[b] = bandParameters_[b].solo->unlockedValue();
+    for (size_t b = 0; b < 4; ++b) solo[b] = bandParameters_[b].solo->unlockedValue();
     const bool anySolo = solo[0] || solo[1] || solo[2] || solo[3];
     const float g = decibelsToFactor(outputGainParameter_->unlockedValue());
 
@@ -251,11 +236,15 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     CrossoverLanes crossover;
     const size_t second = 1;
     auto pairOf = [&](auto& list) { return n == 2 ? list[second].get() : nullptr; };
-    const BiQuadLanes::Filters first = {lowpass1[0].get(), pairOf(lowpass1), highpass1[0].get(), pairOf(highpass1)};
-    const BiQuadLanes::Filters middle = {lowpass2[0].get(), pairOf(lowpass2), highpass2[0].get(), pairOf(highpass2)};
-    const BiQuadLanes::Filters last = {lowpass3[0].get(), pairOf(lowpass3), highpass3[0].get(), pairOf(highpass3)};
+    const BiQuadLanes::Filters first = {lowpass1[0].get(), pairOf(lowpass1), highpass1[0].get(),
+                                        pairOf(highpass1)};
+    const BiQuadLanes::Filters middle = {lowpass2[0].get(), pairOf(lowpass2), highpass2[0].get(),
+                                         pairOf(highpass2)};
+    const BiQuadLanes::Filters last = {lowpass3[0].get(), pairOf(lowpass3), highpass3[0].get(),
+                                       pairOf(highpass3)};
     const AllpassLanes::Filters phase = {allpass1[0].get(), pairOf(allpass1), nullptr, nullptr};
-    const AllpassLanes::Filters phases = {allpass2[0].get(), pairOf(allpass2), allpass3[0].get(), pairOf(allpass3)};
+    const AllpassLanes::Filters phases = {allpass2[0].get(), pairOf(allpass2), allpass3[0].get(),
+                                          pairOf(allpass3)};
     if (n > 0) {
         crossover.first.load(first);
         crossover.second.load(middle);
@@ -269,8 +258,10 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     compressors.load({&compressorOf(0, 0), &compressorOf(1, 0), &compressorOf(2, 0), &compressorOf(3, 0)},
                      {&compressorOf(0, 1), &compressorOf(1, 1), &compressorOf(2, 1), &compressorOf(3, 1)});
     PeakLanes inputLevels, outputLevels;
-    inputLevels.load({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
-    outputLevels.load({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
+    inputLevels.load(
+        {inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.load(
+        {outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
 
     constexpr int32_t kChunk = CompressorLanes::kMaxFrames;
     alignas(16) CompressorLanes::Frames bands;  // frame, channel, band
@@ -291,8 +282,7 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
         auto deliver = [&](int k, __m128 y0, __m128 y1) {
             const int32_t i = start + k;
             __m128 outSum = zero;
-            for (int j = 0; j < n; ++j)
-                outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
+            for (int j = 0; j < n; ++j) outSum = _mm_add_ps(outSum, j == 0 ? y0 : y1);
             _mm_store_ps(outputSums[k], outSum);
             if (n == 0) {
                 // nothing to write: the meters alone are fed
@@ -305,8 +295,7 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
                 out = _mm_add_ps(out, _mm_movehl_ps(high, high));
                 out = _mm_mul_ps(out, gain);
                 _mm_store_ss(outputs[0] + i, out);
-                if (n == 2)
-                    _mm_store_ss(outputs[1] + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
+                if (n == 2) _mm_store_ss(outputs[1] + i, _mm_shuffle_ps(out, out, _MM_SHUFFLE(1, 1, 1, 1)));
             } else {
                 alignas(16) float y[2][4];
                 _mm_store_ps(y[0], y0);
@@ -314,8 +303,7 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
                 for (int j = 0; j < n; ++j) {
                     float out = 0.0f;
                     for (size_t b = 0; b < 4; ++b)
-                        if (solo[b])
-                            out = out + y[j][b];
+                        if (solo[b]) out = out + y[j][b];
                     outputs[static_cast<size_t>(j)][i] = out * g;
                 }
             }
@@ -324,21 +312,21 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
             crossover.run(in0, in1, count, bands);
             compressors.process(bands, count, n, deliver);
         } else {
-            for (int32_t k = 0; k < count; ++k)
-                deliver(k, zero, zero);
+            for (int32_t k = 0; k < count; ++k) deliver(k, zero, zero);
         }
         // The meters, in a pass of their own: their states stay in registers.
         for (int32_t k = 0; k < count; ++k) {
             __m128 inSum = zero;
-            for (int j = 0; j < n; ++j)
-                inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
+            for (int j = 0; j < n; ++j) inSum = _mm_add_ps(_mm_load_ps(bands[k][j]), inSum);
             inputLevels.track(lanes::magnitude(_mm_mul_ps(inSum, inverseCount)));
             outputLevels.track(lanes::magnitude(_mm_mul_ps(_mm_load_ps(outputSums[k]), inverseCount)));
         }
     }
     compressors.store(n);
-    inputLevels.store({inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
-    outputLevels.store({outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
+    inputLevels.store(
+        {inputMeters[0].get(), inputMeters[1].get(), inputMeters[2].get(), inputMeters[3].get()});
+    outputLevels.store(
+        {outputMeters[0].get(), outputMeters[1].get(), outputMeters[2].get(), outputMeters[3].get()});
 
     if (n > 0) {
         crossover.first.store(first);
@@ -351,27 +339,23 @@ void Vorlane::processBlock(std::span<const float* const> inputs, std::span<float
     guardAgainstNonFinite(outputs, n, frames);
 
     for (size_t c = static_cast<size_t>(n); c < outputs.size(); ++c)
-        if (outputs[c] != nullptr)
-            std::fill(outputs[c], outputs[c] + frames, 0.0f);
+        if (outputs[c] != nullptr) std::fill(outputs[c], outputs[c] + frames, 0.0f);
 
     handOffLevels();
 }
 
-void Vorlane::guardAgainstNonFinite(std::span<float* const> outputs, int n, int32_t frames)
-{
+void Vorlane::guardAgainstNonFinite(std::span<float* const> outputs, int n, int32_t frames) {
     bool outputsFinite = true;
     for (int c = 0; c < n; ++c)
         outputsFinite = outputsFinite && samplesFinite(outputs[static_cast<size_t>(c)], frames);
-    if (outputsFinite && graphIsFinite())
-        return;
+    if (outputsFinite && graphIsFinite()) return;
     if (!outputsFinite)
         for (int c = 0; c < n; ++c)
             std::fill(outputs[static_cast<size_t>(c)], outputs[static_cast<size_t>(c)] + frames, 0.0f);
     restoreResetState();
 }
 
-bool Vorlane::graphIsFinite() const
-{
+bool Vorlane::graphIsFinite() const {
     // Everything that carries over to the next call, both channels whatever n was: a channel-1
     // compressor that mono processing never runs still lends its envelope to channel 0.
     FiniteCheck check;
@@ -403,41 +387,34 @@ bool Vorlane::graphIsFinite() const
         }
     }
     for (const Owned<Peak>* meters : {&inputMeters, &outputMeters})
-        for (const auto& meter : *meters)
-            check.add(meter->currentEnvelope());
+        for (const auto& meter : *meters) check.add(meter->currentEnvelope());
     return check.finite();
 }
 
-void Vorlane::restoreResetState()
-{
+void Vorlane::restoreResetState() {
     // A reset at the same rate clears the filters and the compressors' envelopes; the next
     // call's applyParameters brings back the parameter values, as after any reset. The
     // detectors a reset keeps start from 0 as in a new instance: a level that has overflowed
     // would otherwise hold the auto gain or the meters at infinity for many seconds.
     resetProcessing(resetRate_, 0, 0, 0);
     for (int channel = 0; channel < kChannels; ++channel)
-        for (int band = 0; band < kBandCount; ++band)
-            compressorOf(band, channel).clearDetectors();
+        for (int band = 0; band < kBandCount; ++band) compressorOf(band, channel).clearDetectors();
     for (int band = 0; band < kBandCount; ++band) {
         inputMeters[static_cast<size_t>(band)]->clearEnvelope();
         outputMeters[static_cast<size_t>(band)]->clearEnvelope();
     }
 }
 
-void Vorlane::handOffLevels()
-{
-    if (!tryTakeEditorFlag())
-        return;
+void Vorlane::handOffLevels() {
+    if (!tryTakeEditorFlag()) return;
     if (IBandLevelSink* sink = bandLevelSinkOf(existingEditor())) {
         BandLevels levels;
-        for (size_t b = 0; b < 4; ++b)
-            levels.level[b] = inputMeters[b]->currentEnvelope();
+        for (size_t b = 0; b < 4; ++b) levels.level[b] = inputMeters[b]->currentEnvelope();
         sink->setInputLevels(levels);
-        for (size_t b = 0; b < 4; ++b)
-            levels.level[b] = outputMeters[b]->currentEnvelope();
+        for (size_t b = 0; b < 4; ++b) levels.level[b] = outputMeters[b]->currentEnvelope();
         sink->setOutputLevels(levels);
     }
     giveBackEditorFlag();
 }
 
-} // namespace plugin
+}  // namespace plugin

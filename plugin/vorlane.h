@@ -39,8 +39,8 @@ public:
     int32_t maxFramesPerCall() override { return 256; }
     void resetProcessing(double sampleRate, int32_t maxFrames, int32_t numInputs,
                          int32_t numOutputs) override;
-    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs,
-                      int32_t frames, const framework::TransportInfo& transport) override;
+    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+                      const framework::TransportInfo& transport) override;
     framework::IGraphics* createEditor() override;
 
     // Read-only views of the graph, for the tools and tests.
@@ -106,4 +106,4 @@ private:
     double resetRate_ = kDefaultSampleRate;
 };
 
-} // namespace plugin
+}  // namespace plugin

@@ -22,19 +22,15 @@ inline std::atomic<int> gAllocations{0};
 inline std::atomic<int> gLocks{0};
 inline std::atomic<int> gPlainLocks{0};
 
-inline void* countedAllocate(std::size_t size)
-{
-    if (tCounting)
-        gAllocations.fetch_add(1);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
+inline void* countedAllocate(std::size_t size) {
+    if (tCounting) gAllocations.fetch_add(1);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
 
 // Counts what happens on this thread inside its scope.
 struct CountingScope {
-    CountingScope()
-    {
+    CountingScope() {
         gAllocations = 0;
         gLocks = 0;
         gPlainLocks = 0;
@@ -43,12 +39,11 @@ struct CountingScope {
     ~CountingScope() { tCounting = false; }
 };
 
-} // namespace realtime_probe
+}  // namespace realtime_probe
 
 void* operator new(std::size_t size) { return realtime_probe::countedAllocate(size); }
 void* operator new[](std::size_t size) { return realtime_probe::countedAllocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     try {
         return realtime_probe::countedAllocate(size);
     } catch (...) {
@@ -63,23 +58,19 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 #if VORLANE_COUNT_LOCKS
 extern "C" {
-int pthread_mutex_lock(pthread_mutex_t* m)
-{
+int pthread_mutex_lock(pthread_mutex_t* m) {
     using Fn = int (*)(pthread_mutex_t*);
     static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
     if (realtime_probe::tCounting) {
         realtime_probe::gLocks.fetch_add(1);
-        if ((m->__data.__kind & 3) != PTHREAD_MUTEX_RECURSIVE_NP)
-            realtime_probe::gPlainLocks.fetch_add(1);
+        if ((m->__data.__kind & 3) != PTHREAD_MUTEX_RECURSIVE_NP) realtime_probe::gPlainLocks.fetch_add(1);
     }
     return real(m);
 }
-int pthread_mutex_trylock(pthread_mutex_t* m)
-{
+int pthread_mutex_trylock(pthread_mutex_t* m) {
     using Fn = int (*)(pthread_mutex_t*);
     static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_mutex_trylock"));
-    if (realtime_probe::tCounting)
-        realtime_probe::gLocks.fetch_add(1);
+    if (realtime_probe::tCounting) realtime_probe::gLocks.fetch_add(1);
     return real(m);
 }
 }

@@ -13,8 +13,7 @@ namespace {
 
 constexpr int kBlock = 4096;
 
-std::vector<float> noise()
-{
+std::vector<float> noise() {
     std::vector<float> v(kBlock);
     unsigned s = 12345;
     for (float& x : v) {
@@ -25,24 +24,21 @@ std::vector<float> noise()
 }
 
 template <typename P>
-void run(benchmark::State& state, P& processor)
-{
+void run(benchmark::State& state, P& processor) {
     const std::vector<float> in = noise();
     float sink = 0;
     for (auto _ : state) {
-        for (float x : in)
-            sink += processor(x);
+        for (float x : in) sink += processor(x);
         benchmark::DoNotOptimize(sink);
     }
     // Seconds per sample, printed with an SI prefix (4.2n = 4.2 ns).
-    state.counters["per_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBlock,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 template <typename F>
-void BM_Filter(benchmark::State& state)
-{
+void BM_Filter(benchmark::State& state) {
     F f;
     f.setSampleRate(48000);
     f.setFrequency(901);
@@ -50,8 +46,7 @@ void BM_Filter(benchmark::State& state)
     run(state, step);
 }
 
-void BM_PeakDetector(benchmark::State& state)
-{
+void BM_PeakDetector(benchmark::State& state) {
     dsp::PeakDetector<float> d;
     d.setSampleRate(48000);
     d.setAttackRelease(0, 500);
@@ -59,8 +54,7 @@ void BM_PeakDetector(benchmark::State& state)
     run(state, step);
 }
 
-void BM_MovingAverage(benchmark::State& state)
-{
+void BM_MovingAverage(benchmark::State& state) {
     dsp::MovingAverage<float> a(50);
     auto step = [&](float x) { return a.addSample(x); };
     run(state, step);
@@ -72,4 +66,4 @@ BENCHMARK_TEMPLATE(BM_Filter, dsp::Allpass<float>);
 BENCHMARK(BM_PeakDetector);
 BENCHMARK(BM_MovingAverage);
 
-} // namespace
+}  // namespace

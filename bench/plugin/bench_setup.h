@@ -20,8 +20,7 @@ constexpr int kFrames = 188 * kBlock;  // about one second, in whole 256-frame b
 
 using testing_support::setPlain;
 
-inline std::vector<std::vector<float>> music()
-{
+inline std::vector<std::vector<float>> music() {
     std::vector<std::vector<float>> x(2, std::vector<float>(kFrames));
     uint32_t seed = 5;
     for (int n = 0; n < kFrames; ++n) {
@@ -41,28 +40,23 @@ inline std::vector<std::vector<float>> music()
 }
 
 // A client set up for one case and reset for the rate and block size.
-inline void prepare(plugin::Vorlane& client, bool autoGain, double thresholdDb)
-{
-    for (int band = 0; band < 4; ++band)
-        setPlain(client, plugin::bandThreshold(band), thresholdDb);
+inline void prepare(plugin::Vorlane& client, bool autoGain, double thresholdDb) {
+    for (int band = 0; band < 4; ++band) setPlain(client, plugin::bandThreshold(band), thresholdDb);
     setPlain(client, plugin::kAutoGain, autoGain ? 1 : 0);
     client.hostReset(kRate, kBlock, 2, 2);
 }
 
 // A client on the "Soft Master" factory preset, reset as prepare does.
-inline void prepareSoftMaster(plugin::Vorlane& client)
-{
+inline void prepareSoftMaster(plugin::Vorlane& client) {
     client::PresetBank& bank = client.presetBank();
     for (int32_t i = 0; i < bank.presetCount(); ++i)
-        if (bank.presetAt(i).name == "Soft Master")
-            bank.switchToPreset(i);
+        if (bank.presetAt(i).name == "Soft Master") bank.switchToPreset(i);
     client.hostReset(kRate, kBlock, 2, 2);
 }
 
 // One pass over the signal, block by block.
 inline void processAll(plugin::Vorlane& client, const std::vector<std::vector<float>>& in,
-                       std::vector<std::vector<float>>& out)
-{
+                       std::vector<std::vector<float>>& out) {
     const framework::TransportInfo transport;
     for (int start = 0; start < kFrames; start += kBlock) {
         const float* inPtr[2] = {in[0].data() + start, in[1].data() + start};
@@ -71,4 +65,4 @@ inline void processAll(plugin::Vorlane& client, const std::vector<std::vector<fl
     }
 }
 
-} // namespace bench_setup
+}  // namespace bench_setup

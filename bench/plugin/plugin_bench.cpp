@@ -9,8 +9,7 @@
 
 namespace {
 
-void BM_ProcessBlock(benchmark::State& state)
-{
+void BM_ProcessBlock(benchmark::State& state) {
     using namespace bench_setup;
     plugin::Vorlane client;
     prepare(client, state.range(0) != 0, static_cast<double>(state.range(1)));
@@ -35,4 +34,4 @@ BENCHMARK(BM_ProcessBlock)
     ->Args({1, -30})
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

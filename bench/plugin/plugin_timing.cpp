@@ -23,8 +23,7 @@
 
 namespace {
 
-double threadSeconds()
-{
+double threadSeconds() {
 #if defined(_WIN32)
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
@@ -37,10 +36,9 @@ double threadSeconds()
 #endif
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace bench_setup;
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
@@ -64,14 +62,14 @@ int main(int argc, char** argv)
         std::vector<double> seconds;
         for (int r = 0; r < repetitions; ++r) {
             const double start = threadSeconds();
-            for (int pass = 0; pass < passes; ++pass)
-                processAll(client, in, out);
+            for (int pass = 0; pass < passes; ++pass) processAll(client, in, out);
             seconds.push_back((threadSeconds() - start) / passes);
         }
         std::sort(seconds.begin(), seconds.end());
         const double median = seconds[seconds.size() / 2];
         if (c.softMaster)
-            std::printf("%-21s %16.1f %14.0f\n", "Soft Master", median / kFrames * 1e9, kFrames / kRate / median);
+            std::printf("%-21s %16.1f %14.0f\n", "Soft Master", median / kFrames * 1e9,
+                        kFrames / kRate / median);
         else
             std::printf("%-10s %-10.0f %16.1f %14.0f\n", c.autoGain ? "on" : "off", c.threshold,
                         median / kFrames * 1e9, kFrames / kRate / median);

@@ -54,7 +54,8 @@ public:
         for (int32_t y = 0; y < colour.height - 1; ++y) {
             RGBA* row = colour.row(y);
             for (int32_t x = 0; x < colour.width - 1; ++x)
-                row[x] = y > 90 ? RGBA{uint8_t(255 - (x & 63)), uint8_t(80 - (x & 63)), 0, 255} : RGBA{0, 0, 0, 0};
+                row[x] =
+                    y > 90 ? RGBA{uint8_t(255 - (x & 63)), uint8_t(80 - (x & 63)), 0, 255} : RGBA{0, 0, 0, 0};
         }
     }
 };
@@ -68,17 +69,22 @@ struct Editor {
             const int32_t dx = 192 * b;
             add(std::make_unique<framework::UIFilmstripSlider>(c, *floatParam(), sliderStrip, 60, 1.4f),
                 {34 + dx, 227, 58 + dx, 397});
-            const IntRect knobs[] = {{85, 253, 135, 303}, {150, 253, 200, 303}, {85, 337, 135, 387}, {150, 337, 200, 387}};
+            const IntRect knobs[] = {
+                {85, 253, 135, 303}, {150, 253, 200, 303}, {85, 337, 135, 387}, {150, 337, 200, 387}};
             for (const IntRect& k : knobs)
                 add(std::make_unique<framework::UIFilmstripKnob>(c, *floatParam(), knobStrip, 60, 0.25f),
                     k.offset(dx, 0));
         }
         for (int32_t b = 0; b < 4; ++b) {
             const int32_t dx = 192 * b;
-            const IntRect labels[] = {{23, 377, 71, 427}, {87, 183, 135, 303}, {152, 183, 202, 303},
-                                      {87, 267, 135, 387}, {152, 267, 202, 387}};
+            const IntRect labels[] = {{23, 377, 71, 427},
+                                      {87, 183, 135, 303},
+                                      {152, 183, 202, 303},
+                                      {87, 267, 135, 387},
+                                      {152, 267, 202, 387}};
             for (const IntRect& l : labels)
-                add(std::make_unique<brdgui::UIParamLabel>(c, *floatParam(), font, RGBA{0, 0, 0, 255}, 10, 2, 4, ""),
+                add(std::make_unique<brdgui::UIParamLabel>(c, *floatParam(), font, RGBA{0, 0, 0, 255}, 10, 2,
+                                                           4, ""),
                     l.offset(dx, 0));
         }
         display = add(std::make_unique<Display>(c), {15, 50, 785, 225});
@@ -86,11 +92,14 @@ struct Editor {
         for (int32_t b = 0; b < 4; ++b)
             add(std::make_unique<framework::UIImageSwitch>(c, *boolParam(), switchOn, switchOff),
                 {124 + 192 * b, 412, 157 + 192 * b, 426});
-        add(std::make_unique<framework::UIImageSwitch>(c, *boolParam(), switchOn, switchOff), {710, 27, 744, 41});
-        add(std::make_unique<framework::UIFilmstripKnob>(c, *floatParam(), smallKnobStrip, 60, 0.25f), {632, 15, 657, 40});
+        add(std::make_unique<framework::UIImageSwitch>(c, *boolParam(), switchOn, switchOff),
+            {710, 27, 744, 41});
+        add(std::make_unique<framework::UIFilmstripKnob>(c, *floatParam(), smallKnobStrip, 60, 0.25f),
+            {632, 15, 657, 40});
         add(std::make_unique<brdgui::UIParamLabel>(c, *floatParam(), font, RGBA{0, 0, 0, 255}, 10, 2, 3, " "),
             {574, 15, 624, 40});
-        add(std::make_unique<brdgui::UIImageLogo>(c, logo, "https://brd-audio.example/vantor"), {612, 434, 782, 449});
+        add(std::make_unique<brdgui::UIImageLogo>(c, logo, "https://brd-audio.example/vantor"),
+            {612, 434, 782, 449});
         gui->repaint();
     }
     template <typename T>
@@ -100,7 +109,8 @@ struct Editor {
         return raw;
     }
     client::FloatParameter* floatParam() {
-        floats.push_back(std::make_unique<client::LinearFloatParameter>(int32_t(floats.size()), "P", "dB", -36, 0, -3));
+        floats.push_back(
+            std::make_unique<client::LinearFloatParameter>(int32_t(floats.size()), "P", "dB", -36, 0, -3));
         return floats.back().get();
     }
     client::BoolParameter* boolParam() {

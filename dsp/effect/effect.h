@@ -15,16 +15,13 @@ public:
     virtual T processSample(T x) = 0;
 
     // output[i] = processSample(input[i]) in order; frames <= 0 does nothing.
-    virtual void processBuffer(const T* input, T* output, int32_t frames)
-    {
-        for (int32_t i = 0; i < frames; ++i)
-            output[i] = processSample(input[i]);
+    virtual void processBuffer(const T* input, T* output, int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) output[i] = processSample(input[i]);
     }
 
     virtual void clearState() {}
 
-    virtual void setSampleRate(T rate)
-    {
+    virtual void setSampleRate(T rate) {
         sampleRate_ = rate;
         clearState();
     }
@@ -35,4 +32,4 @@ protected:
     T sampleRate_ = std::numeric_limits<T>::quiet_NaN();
 };
 
-} // namespace dsp
+}  // namespace dsp

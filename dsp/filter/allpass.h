@@ -16,8 +16,7 @@ public:
     // The Q used by setFrequency: 0.707 as written, not 1/sqrt(2).
     static constexpr T kDefaultQ = T(0.707f);
 
-    T processSample(T x) override
-    {
+    T processSample(T x) override {
         const T w = (x - a1_ * w1_) - a2_ * w2_;
         const T y = b2_ * w2_ + (b0_ * w + b1_ * w1_);
         w2_ = w1_;
@@ -28,8 +27,7 @@ public:
     void clearState() override { w1_ = w2_ = T(0); }
 
     // Always recomputes, even for an unchanged frequency; the state stays.
-    virtual void setFrequencyQ(T f, T q)
-    {
+    virtual void setFrequencyQ(T f, T q) {
         constexpr T kTwoPi = T(6.2831855f);
         frequency_ = f;
         const T w0 = (f * kTwoPi) / this->sampleRate_;
@@ -56,8 +54,7 @@ public:
     T w2() const { return w2_; }
 
     // Replaces the state (most recent first); the coefficients stay.
-    void setState(T w1, T w2)
-    {
+    void setState(T w1, T w2) {
         w1_ = w1;
         w2_ = w2;
     }
@@ -68,4 +65,4 @@ private:
     T frequency_ = std::numeric_limits<T>::quiet_NaN();
 };
 
-} // namespace dsp
+}  // namespace dsp

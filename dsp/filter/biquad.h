@@ -11,8 +11,7 @@ namespace dsp {
 template <typename T>
 class BiQuad : public AudioEffect<T> {
 public:
-    T processSample(T x) override
-    {
+    T processSample(T x) override {
         const T y = (((b0_ * x + b1_ * x1_) + b2_ * x2_) - a1_ * y1_) - a2_ * y2_;
         const T out = wet_ * y + dry_ * x;
         x2_ = x1_;
@@ -22,22 +21,17 @@ public:
         return out;
     }
 
-    void clearState() override
-    {
-        x1_ = x2_ = y1_ = y2_ = T(0);
-    }
+    void clearState() override { x1_ = x2_ = y1_ = y2_ = T(0); }
 
     // Recomputes the coefficients for the new rate, then clears the state.
-    void setSampleRate(T rate) override
-    {
+    void setSampleRate(T rate) override {
         this->sampleRate_ = rate;
         computeCoefficients();
         clearState();
     }
 
     // Stores the values as given; nothing is recomputed and the state stays.
-    virtual void setCoefficients(T b0, T b1, T b2, T a1, T a2, T wet, T dry)
-    {
+    virtual void setCoefficients(T b0, T b1, T b2, T a1, T a2, T wet, T dry) {
         b0_ = b0;
         b1_ = b1;
         b2_ = b2;
@@ -48,10 +42,8 @@ public:
     }
 
     // A frequency equal to the stored one changes nothing; the state is never cleared here.
-    virtual void setFrequency(T f)
-    {
-        if (f == frequency_)
-            return;
+    virtual void setFrequency(T f) {
+        if (f == frequency_) return;
         frequency_ = f;
         computeCoefficients();
     }
@@ -72,8 +64,7 @@ public:
     T dry() const { return dry_; }
 
     // Replaces the state (inputs then outputs, most recent first); the coefficients stay.
-    void setState(T x1, T x2, T y1, T y2)
-    {
+    void setState(T x1, T x2, T y1, T y2) {
         x1_ = x1;
         x2_ = x2;
         y1_ = y1;
@@ -93,8 +84,7 @@ template <typename T>
 struct LinkwitzRileyTerms {
     T wc, k, den, a1, a2;
 
-    static LinkwitzRileyTerms compute(T f, T rate)
-    {
+    static LinkwitzRileyTerms compute(T f, T rate) {
         constexpr T kPi = T(3.1415927f);
         LinkwitzRileyTerms r;
         r.wc = kPi * f;
@@ -107,4 +97,4 @@ struct LinkwitzRileyTerms {
     }
 };
 
-} // namespace dsp
+}  // namespace dsp

@@ -9,8 +9,7 @@ namespace dsp {
 template <typename T>
 class LinkwitzRileyHP final : public BiQuad<T> {
 public:
-    void computeCoefficients() override
-    {
+    void computeCoefficients() override {
         const auto r = LinkwitzRileyTerms<T>::compute(this->frequency_, this->sampleRate_);
         this->b0_ = r.k * r.k / r.den;
         this->b1_ = T(-2) * this->b0_;
@@ -20,4 +19,4 @@ public:
     }
 };
 
-} // namespace dsp
+}  // namespace dsp

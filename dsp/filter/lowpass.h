@@ -9,8 +9,7 @@ namespace dsp {
 template <typename T>
 class LinkwitzRileyLP final : public BiQuad<T> {
 public:
-    void computeCoefficients() override
-    {
+    void computeCoefficients() override {
         const auto r = LinkwitzRileyTerms<T>::compute(this->frequency_, this->sampleRate_);
         this->b0_ = r.wc * r.wc / r.den;
         this->b1_ = this->b0_ + this->b0_;
@@ -20,4 +19,4 @@ public:
     }
 };
 
-} // namespace dsp
+}  // namespace dsp

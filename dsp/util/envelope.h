@@ -18,8 +18,7 @@ public:
     // Stores the rate only: the coefficients and the envelope stay.
     virtual void setSampleRate(T rate) { sampleRate_ = rate; }
 
-    virtual void setAttackRelease(T attackMs, T releaseMs)
-    {
+    virtual void setAttackRelease(T attackMs, T releaseMs) {
         attack_ = coefficient(attackMs);
         release_ = coefficient(releaseMs);
     }
@@ -39,8 +38,7 @@ public:
 
 protected:
     // One step towards the rectified sample d; d equal to the envelope uses the release weight.
-    T track(T d)
-    {
+    T track(T d) {
         const T c = d > envelope_ ? attack_ : release_;
         envelope_ = (T(1) - c) * d + envelope_ * c;
         return envelope_;
@@ -48,10 +46,7 @@ protected:
 
 private:
     // exp(-1 / (t*rate/1000)); 0 ms gives exactly 0 (the envelope jumps).
-    T coefficient(T ms) const
-    {
-        return std::exp(T(-1) / ((ms * sampleRate_) / T(1000)));
-    }
+    T coefficient(T ms) const { return std::exp(T(-1) / ((ms * sampleRate_) / T(1000))); }
 
     T attack_ = std::numeric_limits<T>::quiet_NaN();
     T release_ = std::numeric_limits<T>::quiet_NaN();
@@ -71,17 +66,13 @@ public:
 template <typename T>
 class MovingAverage {
 public:
-    explicit MovingAverage(int32_t window)
-        : window_(window), history_(new T[static_cast<size_t>(window)])
-    {
-    }
+    explicit MovingAverage(int32_t window) : window_(window), history_(new T[static_cast<size_t>(window)]) {}
     MovingAverage(const MovingAverage&) = delete;
     MovingAverage& operator=(const MovingAverage&) = delete;
     virtual ~MovingAverage() = default;
 
     // Takes x (stored in single precision) and returns the new mean.
-    virtual T addSample(double x)
-    {
+    virtual T addSample(double x) {
         T old = T(0);
         if (count_ == window_) {
             old = history_[head_];
@@ -91,8 +82,7 @@ public:
         mean_ = mean_ - old / static_cast<T>(window_);
         mean_ = static_cast<T>(static_cast<double>(mean_) + x / static_cast<double>(window_));
         int32_t tail = head_ + count_;
-        if (tail >= window_)
-            tail -= window_;
+        if (tail >= window_) tail -= window_;
         history_[tail] = static_cast<T>(x);
         ++count_;
         return mean_;
@@ -110,4 +100,4 @@ private:
     T mean_ = T(0);
 };
 
-} // namespace dsp
+}  // namespace dsp

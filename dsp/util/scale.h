@@ -25,13 +25,11 @@ public:
 
 protected:
     // Shared by both kinds: k = ln(r) / (first.low - first.high) in double, m in single precision.
-    void deriveCurve(Range first, Range second)
-    {
+    void deriveCurve(Range first, Range second) {
         low_ = first.low;
         high_ = first.high;
         const T r = second.low / second.high;
-        k_ = static_cast<T>(std::log(static_cast<double>(r)) /
-                            static_cast<double>(first.low - first.high));
+        k_ = static_cast<T>(std::log(static_cast<double>(r)) / static_cast<double>(first.low - first.high));
         m_ = second.low / std::exp(first.low * k_);
     }
 
@@ -49,8 +47,7 @@ class LinearToLogScale final : public Scale<T> {
 public:
     using typename Scale<T>::Range;
     void setRanges(Range first, Range second) override { this->deriveCurve(first, second); }
-    T mapValue(T x) const override
-    {
+    T mapValue(T x) const override {
         const T v = this->clamp(x);
         return this->m_ * std::exp(v * this->k_);
     }
@@ -62,12 +59,10 @@ class LogToLinearScale final : public Scale<T> {
 public:
     using typename Scale<T>::Range;
     void setRanges(Range first, Range second) override { this->deriveCurve(first, second); }
-    T mapValue(T x) const override
-    {
+    T mapValue(T x) const override {
         const T v = this->clamp(x);
-        return static_cast<T>(std::log(static_cast<double>(v / this->m_)) /
-                              static_cast<double>(this->k_));
+        return static_cast<T>(std::log(static_cast<double>(v / this->m_)) / static_cast<double>(this->k_));
     }
 };
 
-} // namespace dsp
+}  // namespace dsp

@@ -51,8 +51,7 @@ void Client::applyHostParameter(int32_t index, double normalizedValue) {
     if (client::Parameter* parameter = parameterAt(index)) parameter->applyFromHost(normalizedValue);
 }
 
-bool Client::hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs,
-                       int32_t numOutputs) {
+bool Client::hostReset(double sampleRate, int32_t maxFrames, int32_t numInputs, int32_t numOutputs) {
     const bool usable = isUsableSampleRate(sampleRate);
     if (usable) pendingSampleRate_.store(sampleRate, std::memory_order_relaxed);
     pendingMaxFrames_.store(maxFrames, std::memory_order_relaxed);
@@ -79,8 +78,8 @@ void Client::hostProcess(std::span<const float* const> inputs, std::span<float* 
     slice(inputs, outputs, frames, transport);
 }
 
-void Client::slice(std::span<const float* const> inputs, std::span<float* const> outputs,
-                   int32_t frames, const TransportInfo& transport) {
+void Client::slice(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+                   const TransportInfo& transport) {
     const size_t numIn = std::min(inputs.size(), static_cast<size_t>(kMaxHostChannels));
     const size_t numOut = std::min(outputs.size(), static_cast<size_t>(kMaxHostChannels));
     std::array<const float*, kMaxHostChannels> in{};

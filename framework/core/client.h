@@ -149,8 +149,8 @@ public:
     // PresetBank::applyHostParameterOrKeep, and the adapters run
     // PresetBank::applyDeferredSwitch at the start of each processing call, so that the audio
     // thread never waits for a switch or a state restore on another thread.
-    void hostProcess(std::span<const float* const> inputs, std::span<float* const> outputs,
-                     int32_t frames, const TransportInfo& transport);
+    void hostProcess(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+                     const TransportInfo& transport);
 
     void setHostCommand(IHostCommand* command) noexcept { hostCommand_ = command; }
     IHostCommand* hostCommand() const noexcept { return hostCommand_; }
@@ -185,8 +185,8 @@ protected:
     void initializeClient();
 
 private:
-    void slice(std::span<const float* const> inputs, std::span<float* const> outputs,
-               int32_t frames, const TransportInfo& transport);
+    void slice(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+               const TransportInfo& transport);
 
     PluginIdentity identity_{};
     ChannelLayoutList layouts_;
@@ -216,8 +216,7 @@ private:
 // hand-off, the AAX adapter's size query.
 class EditorFlagHold {
 public:
-    explicit EditorFlagHold(Client& client) noexcept
-        : client_(client), held_(client.tryTakeEditorFlag()) {}
+    explicit EditorFlagHold(Client& client) noexcept : client_(client), held_(client.tryTakeEditorFlag()) {}
     ~EditorFlagHold() {
         if (held_) client_.giveBackEditorFlag();
     }

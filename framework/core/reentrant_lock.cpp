@@ -13,14 +13,10 @@ static_assert(sizeof(CRITICAL_SECTION) == (sizeof(void*) == 8 ? 40 : 24),
 static_assert(alignof(CRITICAL_SECTION) <= alignof(void*));
 
 namespace {
-CRITICAL_SECTION* section(unsigned char* storage) {
-    return reinterpret_cast<CRITICAL_SECTION*>(storage);
-}
+CRITICAL_SECTION* section(unsigned char* storage) { return reinterpret_cast<CRITICAL_SECTION*>(storage); }
 }  // namespace
 
-ReentrantLock::ReentrantLock() {
-    InitializeCriticalSectionAndSpinCount(section(section_), kSpinCount);
-}
+ReentrantLock::ReentrantLock() { InitializeCriticalSectionAndSpinCount(section(section_), kSpinCount); }
 ReentrantLock::~ReentrantLock() { DeleteCriticalSection(section(section_)); }
 void ReentrantLock::lock() { EnterCriticalSection(section(section_)); }
 void ReentrantLock::unlock() { LeaveCriticalSection(section(section_)); }

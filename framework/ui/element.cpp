@@ -45,8 +45,7 @@ void UIContext::queueRedraw(const IntRect& windowRect) noexcept {
     }
     uint64_t merged = overflow_.load(std::memory_order_relaxed);
     while (!overflow_.compare_exchange_weak(merged, packRect(unpackRect(merged).united(rect)),
-                                            std::memory_order_acq_rel, std::memory_order_relaxed)) {
-    }
+                                            std::memory_order_acq_rel, std::memory_order_relaxed)) {}
 }
 
 int32_t UIContext::takeQueued(IntRect (&out)[kQueueCapacity]) noexcept {
@@ -135,8 +134,7 @@ void UIElement::animateSelf(double, double) {}
 
 // ---- UIBufferedElementRaw ----------------------------------------------------------------------
 
-UIBufferedElementRaw::UIBufferedElementRaw(UIContext& context, uint32_t flags)
-    : UIElement(context, flags) {}
+UIBufferedElementRaw::UIBufferedElementRaw(UIContext& context, uint32_t flags) : UIElement(context, flags) {}
 
 UIBufferedElementRaw::~UIBufferedElementRaw() = default;
 
@@ -184,7 +182,8 @@ void UIBufferedElementRaw::drawRaw(ImageView view, std::span<const IntRect> dirt
                     // A run of full opacity gives the colour exactly: copied as it is.
                     int32_t end = x + 1;
                     uint64_t eight;
-                    while (end + 8 <= r.right && (std::memcpy(&eight, a + end, 8), eight == ~uint64_t(0))) end += 8;
+                    while (end + 8 <= r.right && (std::memcpy(&eight, a + end, 8), eight == ~uint64_t(0)))
+                        end += 8;
                     while (end < r.right && a[end] == 255) ++end;
                     std::memcpy(dst + x, c + x, size_t(end - x) * sizeof(RGBA));
                     x = end;

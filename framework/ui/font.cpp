@@ -105,16 +105,16 @@ int glyphFor(Font::Impl& f, uint32_t cp) {
 // One glyph of a walk: its index, the integer pen position and its pixel box relative to it.
 struct PlacedGlyph {
     int glyph;
-    int32_t penX, penY;       // floor of the pen position
-    float shiftX, shiftY;     // sub-pixel part of the pen position
-    int x0, y0, x1, y1;       // pixel box relative to (penX, penY)
+    int32_t penX, penY;    // floor of the pen position
+    float shiftX, shiftY;  // sub-pixel part of the pen position
+    int x0, y0, x1, y1;    // pixel box relative to (penX, penY)
     bool hasOutline;
 };
 
 // Walks the glyphs of the text from the pen position (x, y), calling visit for each.
 template <typename Visit>
-void walkGlyphs(Font::Impl& f, std::string_view text, float scale, float letterSpacing, float x,
-                float y, Visit&& visit) {
+void walkGlyphs(Font::Impl& f, std::string_view text, float scale, float letterSpacing, float x, float y,
+                Visit&& visit) {
     size_t i = 0;
     if (text.empty()) return;
     int glyph = glyphFor(f, nextCodePoint(text, i));
@@ -130,8 +130,8 @@ void walkGlyphs(Font::Impl& f, std::string_view text, float scale, float letterS
         g.shiftY = y - fy;
         g.hasOutline = !stbtt_IsGlyphEmpty(&f.info, glyph);
         if (g.hasOutline)
-            stbtt_GetGlyphBitmapBoxSubpixel(&f.info, glyph, scale, scale, g.shiftX, g.shiftY, &g.x0,
-                                            &g.y0, &g.x1, &g.y1);
+            stbtt_GetGlyphBitmapBoxSubpixel(&f.info, glyph, scale, scale, g.shiftX, g.shiftY, &g.x0, &g.y0,
+                                            &g.x1, &g.y1);
         visit(g);
         if (last) break;
         int advance = 0, lsb = 0;
@@ -177,8 +177,7 @@ const unsigned char* rasterise(Font::Impl& f, const PlacedGlyph& g, float scale,
     return out;
 }
 
-IntRect measure(Font::Impl& f, std::string_view text, float scale, float letterSpacing, float x,
-                float y) {
+IntRect measure(Font::Impl& f, std::string_view text, float scale, float letterSpacing, float x, float y) {
     bool first = true;
     IntRect box{};
     walkGlyphs(f, text, scale, letterSpacing, x, y, [&](const PlacedGlyph& g) {
@@ -220,14 +219,13 @@ float Font::scaleForSize(float size) const noexcept {
     return stbtt_ScaleForPixelHeight(&impl_->info, size);
 }
 
-IntRect Font::measureLocked(std::string_view utf8, float size, float letterSpacing, float penX,
-                            float penY) {
+IntRect Font::measureLocked(std::string_view utf8, float size, float letterSpacing, float penX, float penY) {
     if (!impl_->valid) return {};
     return measure(*impl_, utf8, scaleForSize(size), letterSpacing, penX, penY);
 }
 
-void drawCentredText(ImageView view, Font& font, std::string_view utf8, float size,
-                     float letterSpacing, RGBA colour, float x, float y) {
+void drawCentredText(ImageView view, Font& font, std::string_view utf8, float size, float letterSpacing,
+                     RGBA colour, float x, float y) {
     std::lock_guard<std::mutex> hold(font.lock());
     Font::Impl& f = *font.impl_;
     if (!f.valid) return;

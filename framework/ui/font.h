@@ -59,7 +59,7 @@ private:
 // letter spacing after every glyph. `size` is the ascent-to-descent height in pixels.
 // A coverage k (0 to 255) blends the colour with alpha floor(k x colour.a / 255) by the
 // image blend (blendPixel). Allocates nothing once the font has drawn a glyph of that size.
-void drawCentredText(ImageView view, Font& font, std::string_view utf8, float size,
-                     float letterSpacing, RGBA colour, float x, float y);
+void drawCentredText(ImageView view, Font& font, std::string_view utf8, float size, float letterSpacing,
+                     RGBA colour, float x, float y);
 
 }  // namespace framework

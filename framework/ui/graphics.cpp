@@ -300,8 +300,7 @@ void GUIGraphics::updateHover(UIElement& element, int32_t x, int32_t y, bool poi
 
 // ---- FlatBackgroundGUI -------------------------------------------------------------------------
 
-FlatBackgroundGUI::FlatBackgroundGUI(int32_t width, int32_t height, uint32_t flags,
-                                     OwnedImage background)
+FlatBackgroundGUI::FlatBackgroundGUI(int32_t width, int32_t height, uint32_t flags, OwnedImage background)
     : GUIGraphics(width, height, flags), background_(std::move(background)) {
     backgroundArea_ = IntRect{0, 0, width, height}.intersected(background_.view().bounds());
 }

@@ -82,10 +82,7 @@ struct UIContextHolder {
 // The root of an editor. Its rectangle is the window (0, 0, width, height). It owns the raw
 // layer (an RGBA image of the window size), the UIContext and the drawing worker pool
 // (DrawWorkerPool::defaultThreadCount() threads, created with the editor).
-class GUIGraphics : private detail::UIContextHolder,
-                    public UIElement,
-                    public IGraphics,
-                    public IWindowHost {
+class GUIGraphics : private detail::UIContextHolder, public UIElement, public IGraphics, public IWindowHost {
 public:
     GUIGraphics(int32_t width, int32_t height, uint32_t flags);
     // A drag still running ends first (the element's onDragEnd, which closes its edit gesture

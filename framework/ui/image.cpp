@@ -77,7 +77,8 @@ void copyImage(ImageView dest, ConstImageView source, const IntRect& area) noexc
     const IntRect r = area.intersected(dest.bounds()).intersected(source.bounds());
     if (r.isEmpty()) return;
     const size_t bytes = size_t(r.width()) * sizeof(RGBA);
-    for (int32_t y = r.top; y < r.bottom; ++y) std::memcpy(dest.row(y) + r.left, source.row(y) + r.left, bytes);
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        std::memcpy(dest.row(y) + r.left, source.row(y) + r.left, bytes);
 }
 
 void fillImage(ImageView dest, RGBA colour) noexcept {

@@ -49,9 +49,7 @@ struct IntRect {
     constexpr IntRect grown(int32_t margin) const noexcept {
         return {left - margin, top - margin, right + margin, bottom + margin};
     }
-    constexpr int64_t area() const noexcept {
-        return isEmpty() ? 0 : int64_t(width()) * int64_t(height());
-    }
+    constexpr int64_t area() const noexcept { return isEmpty() ? 0 : int64_t(width()) * int64_t(height()); }
     friend constexpr bool operator==(const IntRect&, const IntRect&) = default;
 };
 
@@ -86,9 +84,8 @@ struct BasicImageView {
     constexpr BasicImageView(int32_t w, int32_t h, int32_t pitchBytes, Pixel* first) noexcept
         : width(w), height(h), pitch(pitchBytes), pixels(first) {}
     // A mutable view converts to a read-only one.
-    template <typename Other,
-              typename = std::enable_if_t<std::is_same_v<const Other, Pixel> &&
-                                          !std::is_same_v<Other, Pixel>>>
+    template <typename Other, typename = std::enable_if_t<std::is_same_v<const Other, Pixel> &&
+                                                          !std::is_same_v<Other, Pixel>>>
     constexpr BasicImageView(const BasicImageView<Other>& v) noexcept
         : width(v.width), height(v.height), pitch(v.pitch), pixels(v.pixels) {}
 
@@ -109,9 +106,9 @@ struct BasicImageView {
     }
 };
 
-using ImageView = BasicImageView<RGBA>;                 // RGBA pixels
+using ImageView = BasicImageView<RGBA>;  // RGBA pixels
 using ConstImageView = BasicImageView<const RGBA>;
-using OpacityView = BasicImageView<uint8_t>;            // 8-bit opacity pixels
+using OpacityView = BasicImageView<uint8_t>;  // 8-bit opacity pixels
 using ConstOpacityView = BasicImageView<const uint8_t>;
 
 // An RGBA image that owns its pixels (rows packed, pitch = 4 x width). Alpha is straight,

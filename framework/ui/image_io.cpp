@@ -32,8 +32,8 @@ namespace framework {
 OwnedImage decodeImageRgba(const void* data, size_t size) {
     if (data == nullptr || size == 0 || size > size_t(0x7fffffff)) return {};
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(static_cast<const stbi_uc*>(data), int(size), &w, &h, &channels, 4);
     if (pixels == nullptr) return {};
     OwnedImage image;
     try {
@@ -60,8 +60,7 @@ std::vector<uint8_t> encodePng(ConstImageView image) {
         const auto* first = static_cast<const uint8_t*>(data);
         out.insert(out.end(), first, first + size);
     };
-    if (stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels,
-                               image.pitch) == 0)
+    if (stbi_write_png_to_func(append, &bytes, image.width, image.height, 4, image.pixels, image.pitch) == 0)
         bytes.clear();
     return bytes;
 }

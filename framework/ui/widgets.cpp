@@ -7,9 +7,8 @@ namespace framework {
 
 // ---- UIFilmstripControl ------------------------------------------------------------------------
 
-UIFilmstripControl::UIFilmstripControl(UIContext& context, uint32_t flags,
-                                       client::FloatParameter& parameter, const OwnedImage& strip,
-                                       int32_t frameCount, float sensitivity)
+UIFilmstripControl::UIFilmstripControl(UIContext& context, uint32_t flags, client::FloatParameter& parameter,
+                                       const OwnedImage& strip, int32_t frameCount, float sensitivity)
     : UIElement(context, flags),
       parameter_(parameter),
       strip_(strip),
@@ -33,8 +32,7 @@ void UIFilmstripControl::drawRaw(ImageView view, std::span<const IntRect> dirty)
         blendImageAt(view, strip_.view(), 0, -frame * frameHeight_, r.intersected(frameArea));
 }
 
-bool UIFilmstripControl::onClick(int32_t, int32_t, MouseButton, bool isDoubleClick,
-                                 const MouseState& state) {
+bool UIFilmstripControl::onClick(int32_t, int32_t, MouseButton, bool isDoubleClick, const MouseState& state) {
     resetOnDragStart_ = state.alt || isDoubleClick;
     return true;
 }
@@ -142,8 +140,8 @@ void UIFilmstripSlider::animateSelf(double dt, double) {
 
 // ---- UIImageSwitch -----------------------------------------------------------------------------
 
-UIImageSwitch::UIImageSwitch(UIContext& context, client::BoolParameter& parameter,
-                             const OwnedImage& onImage, const OwnedImage& offImage)
+UIImageSwitch::UIImageSwitch(UIContext& context, client::BoolParameter& parameter, const OwnedImage& onImage,
+                             const OwnedImage& offImage)
     : UIElement(context, kDrawRaw), parameter_(parameter), onImage_(onImage), offImage_(offImage) {}
 
 UIImageSwitch::~UIImageSwitch() { parameter_.removeListener(*this); }

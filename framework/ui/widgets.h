@@ -79,8 +79,8 @@ public:
 class UIFilmstripSlider : public UIFilmstripControl {
 public:
     static constexpr double kSettleSeconds = 0.25;
-    UIFilmstripSlider(UIContext& context, client::FloatParameter& parameter,
-                      const OwnedImage& strip, int32_t frameCount, float sensitivity);
+    UIFilmstripSlider(UIContext& context, client::FloatParameter& parameter, const OwnedImage& strip,
+                      int32_t frameCount, float sensitivity);
     void onDragEnd() override;
     void animateSelf(double dt, double time) override;
 

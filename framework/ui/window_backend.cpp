@@ -71,12 +71,12 @@ void HeadlessWindow::loseCapture() {
     host_.captureLost();
 }
 
-void HeadlessWindow::drag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t steps,
-                          MouseState modifiers) {
+void HeadlessWindow::drag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t steps, MouseState modifiers) {
     if (steps < 1) steps = 1;
     press(x, y, MouseButton::Left, modifiers);
     for (int32_t i = 1; i <= steps; ++i)
-        move(saturateToInt32(x + int64_t(dx) * i / steps), saturateToInt32(y + int64_t(dy) * i / steps), modifiers);
+        move(saturateToInt32(x + int64_t(dx) * i / steps), saturateToInt32(y + int64_t(dy) * i / steps),
+             modifiers);
     release(saturateToInt32(int64_t(x) + dx), saturateToInt32(int64_t(y) + dy), MouseButton::Left, modifiers);
 }
 

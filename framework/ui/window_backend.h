@@ -82,8 +82,8 @@ public:
 
 // Creates the back end for openWindow: a window of width x height, child of `parent`.
 // Returns null on failure.
-using WindowBackendFactory = std::unique_ptr<IWindowBackend> (*)(void* parent, int32_t width,
-                                                                 int32_t height, IWindowHost& host);
+using WindowBackendFactory = std::unique_ptr<IWindowBackend> (*)(void* parent, int32_t width, int32_t height,
+                                                                 IWindowHost& host);
 // The factory that GUIGraphics::openWindow uses. Until one is set (the Windows host adapters
 // set the Win32 one before they open an editor), openWindow makes a headless window.
 void setWindowBackendFactory(WindowBackendFactory factory);
@@ -109,15 +109,13 @@ public:
 
     // Mouse events in window coordinates. Buttons held are tracked for MouseState. The screen
     // position is the window position plus the window's place on the screen.
-    void press(int32_t x, int32_t y, MouseButton button = MouseButton::Left,
-               MouseState modifiers = {}, bool isDoubleClick = false);
+    void press(int32_t x, int32_t y, MouseButton button = MouseButton::Left, MouseState modifiers = {},
+               bool isDoubleClick = false);
     void move(int32_t x, int32_t y, MouseState modifiers = {});
-    void release(int32_t x, int32_t y, MouseButton button = MouseButton::Left,
-                 MouseState modifiers = {});
+    void release(int32_t x, int32_t y, MouseButton button = MouseButton::Left, MouseState modifiers = {});
     void loseCapture();
     // press at (x, y), moves in `steps` equal steps to (x + dx, y + dy), release there.
-    void drag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t steps = 1,
-              MouseState modifiers = {});
+    void drag(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t steps = 1, MouseState modifiers = {});
     // Places the window's top-left corner on the screen (0, 0 at first), as a host does that
     // moves or scrolls the window; no event is sent.
     void placeOnScreen(int32_t left, int32_t top);

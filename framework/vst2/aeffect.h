@@ -53,7 +53,7 @@ struct AEffect {
     GetParameterProc getParameter;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t numInputs;   // audio channels
+    int32_t numInputs;  // audio channels
     int32_t numOutputs;
     int32_t flags;
     intptr_t resvd1;  // host's

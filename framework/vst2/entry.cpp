@@ -13,7 +13,8 @@
 #include "framework/win32/child_window.h"
 #endif
 
-extern "C" __attribute__((visibility("default"))) VORLANE_VST2_ENTRY framework::vst2::AEffect* VORLANE_VST2_CALL
+extern "C" __attribute__((visibility("default")))
+VORLANE_VST2_ENTRY framework::vst2::AEffect* VORLANE_VST2_CALL
 VSTPluginMain(framework::vst2::HostCallback host) {
     framework::keepModuleLoaded();
 #if defined(_WIN32)

@@ -51,8 +51,7 @@ bool isSamplePosition(double position) noexcept {
 // characters, then a terminator.
 void writeText(void* ptr, size_t size, std::string_view text) {
     if (ptr == nullptr || size == 0) return;
-    std::snprintf(static_cast<char*>(ptr), size, "%.*s", static_cast<int>(text.size()),
-                  text.data());
+    std::snprintf(static_cast<char*>(ptr), size, "%.*s", static_cast<int>(text.size()), text.data());
 }
 
 // Effect name, product and vendor texts fit their fields; parameter names get a buffer of
@@ -80,12 +79,15 @@ public:
     }
     void notifyEditEnd(int32_t index) override { callHost(audioMasterEndEdit, index, 0, nullptr, 0.0f); }
 
-    VORLANE_VST2_ENTRY static intptr_t VORLANE_VST2_CALL dispatcherThunk(AEffect* e, int32_t opcode, int32_t index,
-                                                      intptr_t value, void* ptr, float opt);
-    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processThunk(AEffect* e, float** inputs, float** outputs, int32_t frames);
-    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processReplacingThunk(AEffect* e, float** inputs, float** outputs,
-                                                        int32_t frames);
-    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL setParameterThunk(AEffect* e, int32_t index, float value);
+    VORLANE_VST2_ENTRY static intptr_t VORLANE_VST2_CALL dispatcherThunk(AEffect* e, int32_t opcode,
+                                                                         int32_t index, intptr_t value,
+                                                                         void* ptr, float opt);
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processThunk(AEffect* e, float** inputs, float** outputs,
+                                                                  int32_t frames);
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL processReplacingThunk(AEffect* e, float** inputs,
+                                                                           float** outputs, int32_t frames);
+    VORLANE_VST2_ENTRY static void VORLANE_VST2_CALL setParameterThunk(AEffect* e, int32_t index,
+                                                                       float value);
     VORLANE_VST2_ENTRY static float VORLANE_VST2_CALL getParameterThunk(AEffect* e, int32_t index);
 
 private:
@@ -130,8 +132,7 @@ private:
     std::array<std::array<float, kAccumulateChunk>, kMaxAdapterChannels> accumulateBuffers_{};
 };
 
-Effect::Effect(HostCallback host, std::unique_ptr<Client> client)
-    : host_(host), client_(std::move(client)) {
+Effect::Effect(HostCallback host, std::unique_ptr<Client> client) : host_(host), client_(std::move(client)) {
     const PluginIdentity& identity = client_->identity();
     const int32_t inputs = std::min(client_->largestInputCount(), kMaxAdapterChannels);
     const int32_t outputs = std::min(client_->largestOutputCount(), kMaxAdapterChannels);
@@ -212,8 +213,8 @@ void Effect::applyParameter(int32_t index, double normalized) {
 
 // --- Entry points ----------------------------------------------------------------------------
 
-intptr_t VORLANE_VST2_CALL Effect::dispatcherThunk(AEffect* e, int32_t opcode, int32_t index,
-                                                   intptr_t value, void* ptr, float opt) {
+intptr_t VORLANE_VST2_CALL Effect::dispatcherThunk(AEffect* e, int32_t opcode, int32_t index, intptr_t value,
+                                                   void* ptr, float opt) {
     FloatingPointGuard guard;
     Effect* self = from(e);
     if (self == nullptr) return 0;
@@ -233,8 +234,7 @@ void VORLANE_VST2_CALL Effect::processThunk(AEffect* e, float** inputs, float** 
     if (Effect* self = from(e)) {
         try {
             self->processAccumulating(inputs, outputs, frames);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -244,8 +244,7 @@ void VORLANE_VST2_CALL Effect::processReplacingThunk(AEffect* e, float** inputs,
     if (Effect* self = from(e)) {
         try {
             self->processReplacing(inputs, outputs, frames);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -257,8 +256,7 @@ void VORLANE_VST2_CALL Effect::setParameterThunk(AEffect* e, int32_t index, floa
             // (it would show as "nan" and travel into the host's project and automation).
             if (index >= 0 && index < self->client_->parameterCount() && !std::isnan(value))
                 self->applyParameter(index, static_cast<double>(value));
-        } catch (...) {
-        }
+        } catch (...) {}
     }
 }
 
@@ -268,8 +266,7 @@ float VORLANE_VST2_CALL Effect::getParameterThunk(AEffect* e, int32_t index) {
         try {
             if (const client::Parameter* parameter = self->client_->parameterAt(index))
                 return static_cast<float>(parameter->valueForHost());
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return 0.0f;
 }
@@ -379,14 +376,16 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
 
         // Parameters.
         case effGetParamLabel:
-            if (const client::Parameter* p = client_->parameterAt(index)) writeText(ptr, kMaxParamStrLen, p->unitText());
+            if (const client::Parameter* p = client_->parameterAt(index))
+                writeText(ptr, kMaxParamStrLen, p->unitText());
             return 0;
         case effGetParamDisplay:
             if (const client::Parameter* p = client_->parameterAt(index); p != nullptr && ptr != nullptr)
                 p->displayText(static_cast<char*>(ptr), kMaxParamStrLen);
             return 0;
         case effGetParamName:
-            if (const client::Parameter* p = client_->parameterAt(index)) writeText(ptr, kParamNameBufferSize, p->paramName());
+            if (const client::Parameter* p = client_->parameterAt(index))
+                writeText(ptr, kParamNameBufferSize, p->paramName());
             return 0;
         case effCanBeAutomated: {
             const client::Parameter* p = client_->parameterAt(index);
@@ -397,7 +396,8 @@ intptr_t Effect::dispatch(int32_t opcode, int32_t index, intptr_t value, void* p
             if (p == nullptr || ptr == nullptr) return 0;
             const char* text = static_cast<const char*>(ptr);
             double normalized = 0.0;
-            if (!p->parseNormalized(std::string_view(text, std::strlen(text)), normalized) || std::isnan(normalized))
+            if (!p->parseNormalized(std::string_view(text, std::strlen(text)), normalized) ||
+                std::isnan(normalized))
                 return 0;
             applyParameter(index, normalized);
             return 1;

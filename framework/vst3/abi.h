@@ -55,34 +55,34 @@ inline constexpr tresult kOutOfMemory = kComCompatible ? static_cast<tresult>(0x
 // A 16-byte interface or class identifier in the platform's memory order, made from the four
 // 32-bit numbers it is published as.
 struct Uid {
-  unsigned char bytes[16];
+    unsigned char bytes[16];
 };
 
 constexpr Uid makeUid(uint32_t l1, uint32_t l2, uint32_t l3, uint32_t l4) {
-  Uid u{};
-  auto be = [&u](int at, uint32_t v) {
-    u.bytes[at] = static_cast<unsigned char>(v >> 24);
-    u.bytes[at + 1] = static_cast<unsigned char>(v >> 16);
-    u.bytes[at + 2] = static_cast<unsigned char>(v >> 8);
-    u.bytes[at + 3] = static_cast<unsigned char>(v);
-  };
-  if constexpr (kComCompatible) {
-    // GUID {Data1 = l1, Data2 = l2 >> 16, Data3 = l2 & 0xFFFF, Data4 = l3, l4 big-endian}.
-    u.bytes[0] = static_cast<unsigned char>(l1);
-    u.bytes[1] = static_cast<unsigned char>(l1 >> 8);
-    u.bytes[2] = static_cast<unsigned char>(l1 >> 16);
-    u.bytes[3] = static_cast<unsigned char>(l1 >> 24);
-    u.bytes[4] = static_cast<unsigned char>(l2 >> 16);
-    u.bytes[5] = static_cast<unsigned char>(l2 >> 24);
-    u.bytes[6] = static_cast<unsigned char>(l2);
-    u.bytes[7] = static_cast<unsigned char>(l2 >> 8);
-  } else {
-    be(0, l1);
-    be(4, l2);
-  }
-  be(8, l3);
-  be(12, l4);
-  return u;
+    Uid u{};
+    auto be = [&u](int at, uint32_t v) {
+        u.bytes[at] = static_cast<unsigned char>(v >> 24);
+        u.bytes[at + 1] = static_cast<unsigned char>(v >> 16);
+        u.bytes[at + 2] = static_cast<unsigned char>(v >> 8);
+        u.bytes[at + 3] = static_cast<unsigned char>(v);
+    };
+    if constexpr (kComCompatible) {
+        // GUID {Data1 = l1, Data2 = l2 >> 16, Data3 = l2 & 0xFFFF, Data4 = l3, l4 big-endian}.
+        u.bytes[0] = static_cast<unsigned char>(l1);
+        u.bytes[1] = static_cast<unsigned char>(l1 >> 8);
+        u.bytes[2] = static_cast<unsigned char>(l1 >> 16);
+        u.bytes[3] = static_cast<unsigned char>(l1 >> 24);
+        u.bytes[4] = static_cast<unsigned char>(l2 >> 16);
+        u.bytes[5] = static_cast<unsigned char>(l2 >> 24);
+        u.bytes[6] = static_cast<unsigned char>(l2);
+        u.bytes[7] = static_cast<unsigned char>(l2 >> 8);
+    } else {
+        be(0, l1);
+        be(4, l2);
+    }
+    be(8, l3);
+    be(12, l4);
+    return u;
 }
 
 bool sameUid(const void* a, const Uid& b);
@@ -116,8 +116,8 @@ inline constexpr int32 kInput = 0, kOutput = 1;
 inline constexpr int32 kMainBus = 0;
 inline constexpr uint32 kBusDefaultActive = 1;
 inline constexpr int32 kSample32 = 0, kSample64 = 1;
-inline constexpr SpeakerArrangement kSpeakerArrMono = 0x80000;   // the mono speaker bit
-inline constexpr SpeakerArrangement kSpeakerArrStereo = 0x3;     // left | right
+inline constexpr SpeakerArrangement kSpeakerArrMono = 0x80000;  // the mono speaker bit
+inline constexpr SpeakerArrangement kSpeakerArrStereo = 0x3;    // left | right
 inline constexpr int32 kParamCanAutomate = 1 << 0;
 inline constexpr int32 kParamIsReadOnly = 1 << 1;
 inline constexpr int32 kParamIsList = 1 << 3;
@@ -131,83 +131,83 @@ inline constexpr int32 kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2;
 // ---- structures (layouts checked below) -------------------------------------------------
 
 struct PFactoryInfo {
-  char vendor[64];
-  char url[256];
-  char email[128];
-  int32 flags;
+    char vendor[64];
+    char url[256];
+    char email[128];
+    int32 flags;
 };
 
 struct PClassInfo {
-  char cid[16];
-  int32 cardinality;
-  char category[32];
-  char name[64];
+    char cid[16];
+    int32 cardinality;
+    char category[32];
+    char name[64];
 };
 
 struct PClassInfo2 {
-  char cid[16];
-  int32 cardinality;
-  char category[32];
-  char name[64];
-  uint32 classFlags;
-  char subCategories[128];
-  char vendor[64];
-  char version[64];
-  char sdkVersion[64];
+    char cid[16];
+    int32 cardinality;
+    char category[32];
+    char name[64];
+    uint32 classFlags;
+    char subCategories[128];
+    char vendor[64];
+    char version[64];
+    char sdkVersion[64];
 };
 
 struct PClassInfoW {
-  char cid[16];
-  int32 cardinality;
-  char category[32];
-  char16 name[64];
-  uint32 classFlags;
-  char subCategories[128];
-  char16 vendor[64];
-  char16 version[64];
-  char16 sdkVersion[64];
+    char cid[16];
+    int32 cardinality;
+    char category[32];
+    char16 name[64];
+    uint32 classFlags;
+    char subCategories[128];
+    char16 vendor[64];
+    char16 version[64];
+    char16 sdkVersion[64];
 };
 
 struct ParameterInfo {
-  ParamID id;
-  String128 title;
-  String128 shortTitle;
-  String128 units;
-  int32 stepCount;
-  ParamValue defaultNormalizedValue;
-  int32 unitId;
-  int32 flags;
+    ParamID id;
+    String128 title;
+    String128 shortTitle;
+    String128 units;
+    int32 stepCount;
+    ParamValue defaultNormalizedValue;
+    int32 unitId;
+    int32 flags;
 };
 
 struct BusInfo {
-  int32 mediaType;
-  int32 direction;
-  int32 channelCount;
-  String128 name;
-  int32 busType;
-  uint32 flags;
+    int32 mediaType;
+    int32 direction;
+    int32 channelCount;
+    String128 name;
+    int32 busType;
+    uint32 flags;
 };
 
 struct RoutingInfo {
-  int32 mediaType;
-  int32 busIndex;
-  int32 channel;
+    int32 mediaType;
+    int32 busIndex;
+    int32 channel;
 };
 
 struct ProcessSetup {
-  int32 processMode;
-  int32 symbolicSampleSize;
-  int32 maxSamplesPerBlock;
-  double sampleRate;
+    int32 processMode;
+    int32 symbolicSampleSize;
+    int32 maxSamplesPerBlock;
+    double sampleRate;
 };
 
 struct AudioBusBuffers {
-  int32 numChannels;
-  uint64 silenceFlags;
-  union {
-    float** channelBuffers32;
-    double** channelBuffers64;
-  };
+    int32 numChannels;
+    uint64 silenceFlags;
+    union {
+        float** channelBuffers32;
+        double** channelBuffers64;
+    };
 };
 
 class IParameterChanges;
@@ -215,57 +215,57 @@ class IEventList;
 struct ProcessContext;
 
 struct ProcessData {
-  int32 processMode;
-  int32 symbolicSampleSize;
-  int32 numSamples;
-  int32 numInputs;
-  int32 numOutputs;
-  AudioBusBuffers* inputs;
-  AudioBusBuffers* outputs;
-  IParameterChanges* inputParameterChanges;
-  IParameterChanges* outputParameterChanges;
-  IEventList* inputEvents;
-  IEventList* outputEvents;
-  ProcessContext* processContext;
+    int32 processMode;
+    int32 symbolicSampleSize;
+    int32 numSamples;
+    int32 numInputs;
+    int32 numOutputs;
+    AudioBusBuffers* inputs;
+    AudioBusBuffers* outputs;
+    IParameterChanges* inputParameterChanges;
+    IParameterChanges* outputParameterChanges;
+    IEventList* inputEvents;
+    IEventList* outputEvents;
+    ProcessContext* processContext;
 };
 
 struct ProcessContext {
-  uint32 state;
-  double sampleRate;
-  int64 projectTimeSamples;
-  int64 systemTime;
-  int64 continousTimeSamples;
-  double projectTimeMusic;
-  double barPositionMusic;
-  double cycleStartMusic;
-  double cycleEndMusic;
-  double tempo;
-  int32 timeSigNumerator;
-  int32 timeSigDenominator;
-  uint8 chordKeyNote;
-  uint8 chordRootNote;
-  int16 chordMask;
-  int32 smpteOffsetSubframes;
-  uint32 framesPerSecond;
-  uint32 frameRateFlags;
-  int32 samplesToNextClock;
+    uint32 state;
+    double sampleRate;
+    int64 projectTimeSamples;
+    int64 systemTime;
+    int64 continousTimeSamples;
+    double projectTimeMusic;
+    double barPositionMusic;
+    double cycleStartMusic;
+    double cycleEndMusic;
+    double tempo;
+    int32 timeSigNumerator;
+    int32 timeSigDenominator;
+    uint8 chordKeyNote;
+    uint8 chordRootNote;
+    int16 chordMask;
+    int32 smpteOffsetSubframes;
+    uint32 framesPerSecond;
+    uint32 frameRateFlags;
+    int32 samplesToNextClock;
 };
 
 struct ViewRect {
-  int32 left, top, right, bottom;
+    int32 left, top, right, bottom;
 };
 
 struct UnitInfo {
-  int32 id;
-  int32 parentUnitId;
-  String128 name;
-  int32 programListId;
+    int32 id;
+    int32 parentUnitId;
+    String128 name;
+    int32 programListId;
 };
 
 struct ProgramListInfo {
-  int32 id;
-  String128 name;
-  int32 programCount;
+    int32 id;
+    String128 name;
+    int32 programCount;
 };
 
 // Layout checks: 64-bit (Windows and Linux alike), 32-bit Windows, 32-bit Linux (where GCC
@@ -285,7 +285,8 @@ static_assert(sizeof(PClassInfoW) == 696 && offsetof(PClassInfoW, name) == 52 &&
               offsetof(PClassInfoW, classFlags) == 180 && offsetof(PClassInfoW, subCategories) == 184 &&
               offsetof(PClassInfoW, vendor) == 312 && offsetof(PClassInfoW, sdkVersion) == 568);
 static_assert(sizeof(ParameterInfo) == 792 && offsetof(ParameterInfo, stepCount) == 772 &&
-              offsetof(ParameterInfo, defaultNormalizedValue) == 776 && offsetof(ParameterInfo, flags) == 788);
+              offsetof(ParameterInfo, defaultNormalizedValue) == 776 &&
+              offsetof(ParameterInfo, flags) == 788);
 static_assert(sizeof(BusInfo) == 276 && offsetof(BusInfo, busType) == 268);
 static_assert(sizeof(RoutingInfo) == 12);
 static_assert(sizeof(ProcessSetup) == VST3_LAYOUT(24, 24, 20) &&
@@ -310,204 +311,206 @@ static_assert(sizeof(ProgramListInfo) == 264 && offsetof(ProgramListInfo, progra
 // No virtual destructors: they would add slots. Implementations delete themselves in release.
 
 class FUnknown {
- public:
-  virtual tresult VST3_API queryInterface(const char* iid, void** obj) = 0;
-  virtual uint32 VST3_API addRef() = 0;
-  virtual uint32 VST3_API release() = 0;
+public:
+    virtual tresult VST3_API queryInterface(const char* iid, void** obj) = 0;
+    virtual uint32 VST3_API addRef() = 0;
+    virtual uint32 VST3_API release() = 0;
 
- protected:
-  ~FUnknown() = default;
+protected:
+    ~FUnknown() = default;
 };
 
 class IPluginBase : public FUnknown {
- public:
-  virtual tresult VST3_API initialize(FUnknown* context) = 0;
-  virtual tresult VST3_API terminate() = 0;
+public:
+    virtual tresult VST3_API initialize(FUnknown* context) = 0;
+    virtual tresult VST3_API terminate() = 0;
 
- protected:
-  ~IPluginBase() = default;
+protected:
+    ~IPluginBase() = default;
 };
 
 class IPluginFactory : public FUnknown {
- public:
-  virtual tresult VST3_API getFactoryInfo(PFactoryInfo* info) = 0;
-  virtual int32 VST3_API countClasses() = 0;
-  virtual tresult VST3_API getClassInfo(int32 index, PClassInfo* info) = 0;
-  virtual tresult VST3_API createInstance(const char* cid, const char* iid, void** obj) = 0;
+public:
+    virtual tresult VST3_API getFactoryInfo(PFactoryInfo* info) = 0;
+    virtual int32 VST3_API countClasses() = 0;
+    virtual tresult VST3_API getClassInfo(int32 index, PClassInfo* info) = 0;
+    virtual tresult VST3_API createInstance(const char* cid, const char* iid, void** obj) = 0;
 
- protected:
-  ~IPluginFactory() = default;
+protected:
+    ~IPluginFactory() = default;
 };
 
 class IPluginFactory2 : public IPluginFactory {
- public:
-  virtual tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) = 0;
+public:
+    virtual tresult VST3_API getClassInfo2(int32 index, PClassInfo2* info) = 0;
 
- protected:
-  ~IPluginFactory2() = default;
+protected:
+    ~IPluginFactory2() = default;
 };
 
 class IPluginFactory3 : public IPluginFactory2 {
- public:
-  virtual tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
-  virtual tresult VST3_API setHostContext(FUnknown* context) = 0;
+public:
+    virtual tresult VST3_API getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
+    virtual tresult VST3_API setHostContext(FUnknown* context) = 0;
 
- protected:
-  ~IPluginFactory3() = default;
+protected:
+    ~IPluginFactory3() = default;
 };
 
 class IBStream : public FUnknown {
- public:
-  virtual tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
-  virtual tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;
-  virtual tresult VST3_API seek(int64 pos, int32 mode, int64* result) = 0;
-  virtual tresult VST3_API tell(int64* pos) = 0;
+public:
+    virtual tresult VST3_API read(void* buffer, int32 numBytes, int32* numBytesRead) = 0;
+    virtual tresult VST3_API write(void* buffer, int32 numBytes, int32* numBytesWritten) = 0;
+    virtual tresult VST3_API seek(int64 pos, int32 mode, int64* result) = 0;
+    virtual tresult VST3_API tell(int64* pos) = 0;
 
- protected:
-  ~IBStream() = default;
+protected:
+    ~IBStream() = default;
 };
 
 class IComponent : public IPluginBase {
- public:
-  virtual tresult VST3_API getControllerClassId(char* classId) = 0;
-  virtual tresult VST3_API setIoMode(int32 mode) = 0;
-  virtual int32 VST3_API getBusCount(int32 mediaType, int32 direction) = 0;
-  virtual tresult VST3_API getBusInfo(int32 mediaType, int32 direction, int32 index, BusInfo* bus) = 0;
-  virtual tresult VST3_API getRoutingInfo(RoutingInfo* inInfo, RoutingInfo* outInfo) = 0;
-  virtual tresult VST3_API activateBus(int32 mediaType, int32 direction, int32 index, TBool state) = 0;
-  virtual tresult VST3_API setActive(TBool state) = 0;
-  virtual tresult VST3_API setState(IBStream* state) = 0;
-  virtual tresult VST3_API getState(IBStream* state) = 0;
+public:
+    virtual tresult VST3_API getControllerClassId(char* classId) = 0;
+    virtual tresult VST3_API setIoMode(int32 mode) = 0;
+    virtual int32 VST3_API getBusCount(int32 mediaType, int32 direction) = 0;
+    virtual tresult VST3_API getBusInfo(int32 mediaType, int32 direction, int32 index, BusInfo* bus) = 0;
+    virtual tresult VST3_API getRoutingInfo(RoutingInfo* inInfo, RoutingInfo* outInfo) = 0;
+    virtual tresult VST3_API activateBus(int32 mediaType, int32 direction, int32 index, TBool state) = 0;
+    virtual tresult VST3_API setActive(TBool state) = 0;
+    virtual tresult VST3_API setState(IBStream* state) = 0;
+    virtual tresult VST3_API getState(IBStream* state) = 0;
 
- protected:
-  ~IComponent() = default;
+protected:
+    ~IComponent() = default;
 };
 
 class IParamValueQueue : public FUnknown {
- public:
-  virtual ParamID VST3_API getParameterId() = 0;
-  virtual int32 VST3_API getPointCount() = 0;
-  virtual tresult VST3_API getPoint(int32 index, int32* sampleOffset, ParamValue* value) = 0;
-  virtual tresult VST3_API addPoint(int32 sampleOffset, ParamValue value, int32* index) = 0;
+public:
+    virtual ParamID VST3_API getParameterId() = 0;
+    virtual int32 VST3_API getPointCount() = 0;
+    virtual tresult VST3_API getPoint(int32 index, int32* sampleOffset, ParamValue* value) = 0;
+    virtual tresult VST3_API addPoint(int32 sampleOffset, ParamValue value, int32* index) = 0;
 
- protected:
-  ~IParamValueQueue() = default;
+protected:
+    ~IParamValueQueue() = default;
 };
 
 class IParameterChanges : public FUnknown {
- public:
-  virtual int32 VST3_API getParameterCount() = 0;
-  virtual IParamValueQueue* VST3_API getParameterData(int32 index) = 0;
-  virtual IParamValueQueue* VST3_API addParameterData(const ParamID* id, int32* index) = 0;
+public:
+    virtual int32 VST3_API getParameterCount() = 0;
+    virtual IParamValueQueue* VST3_API getParameterData(int32 index) = 0;
+    virtual IParamValueQueue* VST3_API addParameterData(const ParamID* id, int32* index) = 0;
 
- protected:
-  ~IParameterChanges() = default;
+protected:
+    ~IParameterChanges() = default;
 };
 
 class IAudioProcessor : public FUnknown {
- public:
-  virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                              SpeakerArrangement* outputs, int32 numOuts) = 0;
-  virtual tresult VST3_API getBusArrangement(int32 direction, int32 index, SpeakerArrangement* arr) = 0;
-  virtual tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
-  virtual uint32 VST3_API getLatencySamples() = 0;
-  virtual tresult VST3_API setupProcessing(ProcessSetup* setup) = 0;
-  virtual tresult VST3_API setProcessing(TBool state) = 0;
-  virtual tresult VST3_API process(ProcessData* data) = 0;
-  virtual uint32 VST3_API getTailSamples() = 0;
+public:
+    virtual tresult VST3_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                                SpeakerArrangement* outputs, int32 numOuts) = 0;
+    virtual tresult VST3_API getBusArrangement(int32 direction, int32 index, SpeakerArrangement* arr) = 0;
+    virtual tresult VST3_API canProcessSampleSize(int32 symbolicSampleSize) = 0;
+    virtual uint32 VST3_API getLatencySamples() = 0;
+    virtual tresult VST3_API setupProcessing(ProcessSetup* setup) = 0;
+    virtual tresult VST3_API setProcessing(TBool state) = 0;
+    virtual tresult VST3_API process(ProcessData* data) = 0;
+    virtual uint32 VST3_API getTailSamples() = 0;
 
- protected:
-  ~IAudioProcessor() = default;
+protected:
+    ~IAudioProcessor() = default;
 };
 
 class IProcessContextRequirements : public FUnknown {
- public:
-  virtual uint32 VST3_API getProcessContextRequirements() = 0;
+public:
+    virtual uint32 VST3_API getProcessContextRequirements() = 0;
 
- protected:
-  ~IProcessContextRequirements() = default;
+protected:
+    ~IProcessContextRequirements() = default;
 };
 
 class IComponentHandler : public FUnknown {
- public:
-  virtual tresult VST3_API beginEdit(ParamID id) = 0;
-  virtual tresult VST3_API performEdit(ParamID id, ParamValue valueNormalized) = 0;
-  virtual tresult VST3_API endEdit(ParamID id) = 0;
-  virtual tresult VST3_API restartComponent(int32 flags) = 0;
+public:
+    virtual tresult VST3_API beginEdit(ParamID id) = 0;
+    virtual tresult VST3_API performEdit(ParamID id, ParamValue valueNormalized) = 0;
+    virtual tresult VST3_API endEdit(ParamID id) = 0;
+    virtual tresult VST3_API restartComponent(int32 flags) = 0;
 
- protected:
-  ~IComponentHandler() = default;
+protected:
+    ~IComponentHandler() = default;
 };
 
 class IPlugFrame;
 
 class IPlugView : public FUnknown {
- public:
-  virtual tresult VST3_API isPlatformTypeSupported(const char* type) = 0;
-  virtual tresult VST3_API attached(void* parent, const char* type) = 0;
-  virtual tresult VST3_API removed() = 0;
-  virtual tresult VST3_API onWheel(float distance) = 0;
-  virtual tresult VST3_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
-  virtual tresult VST3_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
-  virtual tresult VST3_API getSize(ViewRect* size) = 0;
-  virtual tresult VST3_API onSize(ViewRect* newSize) = 0;
-  virtual tresult VST3_API onFocus(TBool state) = 0;
-  virtual tresult VST3_API setFrame(IPlugFrame* frame) = 0;
-  virtual tresult VST3_API canResize() = 0;
-  virtual tresult VST3_API checkSizeConstraint(ViewRect* rect) = 0;
+public:
+    virtual tresult VST3_API isPlatformTypeSupported(const char* type) = 0;
+    virtual tresult VST3_API attached(void* parent, const char* type) = 0;
+    virtual tresult VST3_API removed() = 0;
+    virtual tresult VST3_API onWheel(float distance) = 0;
+    virtual tresult VST3_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult VST3_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) = 0;
+    virtual tresult VST3_API getSize(ViewRect* size) = 0;
+    virtual tresult VST3_API onSize(ViewRect* newSize) = 0;
+    virtual tresult VST3_API onFocus(TBool state) = 0;
+    virtual tresult VST3_API setFrame(IPlugFrame* frame) = 0;
+    virtual tresult VST3_API canResize() = 0;
+    virtual tresult VST3_API checkSizeConstraint(ViewRect* rect) = 0;
 
- protected:
-  ~IPlugView() = default;
+protected:
+    ~IPlugView() = default;
 };
 
 class IPlugFrame : public FUnknown {
- public:
-  virtual tresult VST3_API resizeView(IPlugView* view, ViewRect* newSize) = 0;
+public:
+    virtual tresult VST3_API resizeView(IPlugView* view, ViewRect* newSize) = 0;
 
- protected:
-  ~IPlugFrame() = default;
+protected:
+    ~IPlugFrame() = default;
 };
 
 class IEditController : public IPluginBase {
- public:
-  virtual tresult VST3_API setComponentState(IBStream* state) = 0;
-  virtual tresult VST3_API setState(IBStream* state) = 0;
-  virtual tresult VST3_API getState(IBStream* state) = 0;
-  virtual int32 VST3_API getParameterCount() = 0;
-  virtual tresult VST3_API getParameterInfo(int32 paramIndex, ParameterInfo* info) = 0;
-  virtual tresult VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized, char16* string) = 0;
-  virtual tresult VST3_API getParamValueByString(ParamID id, char16* string, ParamValue* valueNormalized) = 0;
-  virtual ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
-  virtual ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
-  virtual ParamValue VST3_API getParamNormalized(ParamID id) = 0;
-  virtual tresult VST3_API setParamNormalized(ParamID id, ParamValue value) = 0;
-  virtual tresult VST3_API setComponentHandler(IComponentHandler* handler) = 0;
-  virtual IPlugView* VST3_API createView(const char* name) = 0;
+public:
+    virtual tresult VST3_API setComponentState(IBStream* state) = 0;
+    virtual tresult VST3_API setState(IBStream* state) = 0;
+    virtual tresult VST3_API getState(IBStream* state) = 0;
+    virtual int32 VST3_API getParameterCount() = 0;
+    virtual tresult VST3_API getParameterInfo(int32 paramIndex, ParameterInfo* info) = 0;
+    virtual tresult VST3_API getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                   char16* string) = 0;
+    virtual tresult VST3_API getParamValueByString(ParamID id, char16* string,
+                                                   ParamValue* valueNormalized) = 0;
+    virtual ParamValue VST3_API normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
+    virtual ParamValue VST3_API plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
+    virtual ParamValue VST3_API getParamNormalized(ParamID id) = 0;
+    virtual tresult VST3_API setParamNormalized(ParamID id, ParamValue value) = 0;
+    virtual tresult VST3_API setComponentHandler(IComponentHandler* handler) = 0;
+    virtual IPlugView* VST3_API createView(const char* name) = 0;
 
- protected:
-  ~IEditController() = default;
+protected:
+    ~IEditController() = default;
 };
 
 class IUnitInfo : public FUnknown {
- public:
-  virtual int32 VST3_API getUnitCount() = 0;
-  virtual tresult VST3_API getUnitInfo(int32 unitIndex, UnitInfo* info) = 0;
-  virtual int32 VST3_API getProgramListCount() = 0;
-  virtual tresult VST3_API getProgramListInfo(int32 listIndex, ProgramListInfo* info) = 0;
-  virtual tresult VST3_API getProgramName(int32 listId, int32 programIndex, char16* name) = 0;
-  virtual tresult VST3_API getProgramInfo(int32 listId, int32 programIndex, const char* attributeId,
-                                          char16* attributeValue) = 0;
-  virtual tresult VST3_API hasProgramPitchNames(int32 listId, int32 programIndex) = 0;
-  virtual tresult VST3_API getProgramPitchName(int32 listId, int32 programIndex, int16 midiPitch,
-                                               char16* name) = 0;
-  virtual int32 VST3_API getSelectedUnit() = 0;
-  virtual tresult VST3_API selectUnit(int32 unitId) = 0;
-  virtual tresult VST3_API getUnitByBus(int32 type, int32 dir, int32 busIndex, int32 channel,
-                                        int32* unitId) = 0;
-  virtual tresult VST3_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
+public:
+    virtual int32 VST3_API getUnitCount() = 0;
+    virtual tresult VST3_API getUnitInfo(int32 unitIndex, UnitInfo* info) = 0;
+    virtual int32 VST3_API getProgramListCount() = 0;
+    virtual tresult VST3_API getProgramListInfo(int32 listIndex, ProgramListInfo* info) = 0;
+    virtual tresult VST3_API getProgramName(int32 listId, int32 programIndex, char16* name) = 0;
+    virtual tresult VST3_API getProgramInfo(int32 listId, int32 programIndex, const char* attributeId,
+                                            char16* attributeValue) = 0;
+    virtual tresult VST3_API hasProgramPitchNames(int32 listId, int32 programIndex) = 0;
+    virtual tresult VST3_API getProgramPitchName(int32 listId, int32 programIndex, int16 midiPitch,
+                                                 char16* name) = 0;
+    virtual int32 VST3_API getSelectedUnit() = 0;
+    virtual tresult VST3_API selectUnit(int32 unitId) = 0;
+    virtual tresult VST3_API getUnitByBus(int32 type, int32 dir, int32 busIndex, int32 channel,
+                                          int32* unitId) = 0;
+    virtual tresult VST3_API setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
 
- protected:
-  ~IUnitInfo() = default;
+protected:
+    ~IUnitInfo() = default;
 };
 
 }  // namespace framework::vst3::abi

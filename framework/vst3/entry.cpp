@@ -16,21 +16,21 @@
 extern "C" {
 
 VST3_EXPORT framework::vst3::abi::IPluginFactory* VST3_API GetPluginFactory() {
-  framework::keepModuleLoaded();
-  framework::vst3::FpuScope guard;
-  try {
-    (void)framework::vst3::describeEffect();
-  } catch (...) {
-    return nullptr;
-  }
-  return framework::vst3::moduleFactory();
+    framework::keepModuleLoaded();
+    framework::vst3::FpuScope guard;
+    try {
+        (void)framework::vst3::describeEffect();
+    } catch (...) {
+        return nullptr;
+    }
+    return framework::vst3::moduleFactory();
 }
 
 #if defined(_WIN32)
 // Unloading needs no work of ours: the module stays loaded once used.
 bool InitDll() {
-  framework::keepModuleLoaded();
-  return true;
+    framework::keepModuleLoaded();
+    return true;
 }
 bool ExitDll() { return true; }
 bool bundleEntry(void*) { return true; }

@@ -12,20 +12,20 @@ namespace framework::vst3 {
 // releaseReference. An Object whose destructor is private names RefCounted<Object> a friend.
 template <class Object>
 class RefCounted {
- protected:
-  RefCounted() = default;
-  ~RefCounted() = default;
+protected:
+    RefCounted() = default;
+    ~RefCounted() = default;
 
-  abi::uint32 addReference() { return ++count_; }
+    abi::uint32 addReference() { return ++count_; }
 
-  abi::uint32 releaseReference() {
-    const abi::uint32 left = --count_;
-    if (left == 0) delete static_cast<Object*>(this);
-    return left;
-  }
+    abi::uint32 releaseReference() {
+        const abi::uint32 left = --count_;
+        if (left == 0) delete static_cast<Object*>(this);
+        return left;
+    }
 
- private:
-  std::atomic<abi::uint32> count_{1};
+private:
+    std::atomic<abi::uint32> count_{1};
 };
 
 }  // namespace framework::vst3

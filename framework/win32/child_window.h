@@ -28,6 +28,7 @@
 namespace framework::win32 {
 
 // Matches framework::WindowBackendFactory. Null when the window cannot be created.
-std::unique_ptr<IWindowBackend> createChildWindow(void* parent, int32_t width, int32_t height, IWindowHost& host);
+std::unique_ptr<IWindowBackend> createChildWindow(void* parent, int32_t width, int32_t height,
+                                                  IWindowHost& host);
 
 }  // namespace framework::win32

@@ -38,9 +38,8 @@ Column column(const framework::OwnedImage& raw, int32_t x) {
         c.knee = c.knee || p.r < 128;
         c.pureWhite = c.pureWhite && p == kWhite;
     }
-    for (int32_t y = raw.height() - 1; y >= 0 && !(raw.at(x, y) == kOpaqueBlack) &&
-                                       !(raw.at(x, y) == kWhite) && raw.at(x, y).r != 50;
-         --y)
+    for (int32_t y = raw.height() - 1;
+         y >= 0 && !(raw.at(x, y) == kOpaqueBlack) && !(raw.at(x, y) == kWhite) && raw.at(x, y).r != 50; --y)
         c.shadedFrom = y;
     return c;
 }

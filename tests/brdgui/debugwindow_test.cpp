@@ -50,14 +50,12 @@ TEST_P(DebugConsoleClick, OnlyClicksStrictlyInsideTheSquareToggle) {
     EXPECT_EQ(takeRedraws(context), 1) << "every click queues a redraw";
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, DebugConsoleClick,
-                         testing::Values(ClickCase{"InsideCorner", 1, 1, true},
-                                         ClickCase{"InsideFar", 14, 14, true},
-                                         ClickCase{"LeftEdgeColumn", 15, 1, false},
-                                         ClickCase{"TopRow", 1, 0, false},
-                                         ClickCase{"BottomEdgeRow", 1, 15, false},
-                                         ClickCase{"Elsewhere", 150, 50, false}),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, DebugConsoleClick,
+    testing::Values(ClickCase{"InsideCorner", 1, 1, true}, ClickCase{"InsideFar", 14, 14, true},
+                    ClickCase{"LeftEdgeColumn", 15, 1, false}, ClickCase{"TopRow", 1, 0, false},
+                    ClickCase{"BottomEdgeRow", 1, 15, false}, ClickCase{"Elsewhere", 150, 50, false}),
+    CaseName());
 
 TEST_F(DebugConsole, ASecondClickInTheSquareExpandsAgain) {
     DebugWindow console(context, editorFont(), 1.0f);
@@ -102,8 +100,8 @@ TEST_F(DebugConsole, WithoutRowsDrawsPanelSquareAndTitleOnly) {
     framework::fillRectAntialiased(expected.view(), 0, 0, 201, 60, kPanel, 1.0f);
     framework::fillRectAntialiased(expected.view(), 186, 0, 201, 15, kGrey, 1.0f);
     // W / 2 rounds toward zero: the title is centred on x = 100.
-    framework::drawCentredText(expected.view(), editorFont(), "~DEBUG CONSOLE V1.0~", 20, 0.5f,
-                               kGrey, 100, 15);
+    framework::drawCentredText(expected.view(), editorFont(), "~DEBUG CONSOLE V1.0~", 20, 0.5f, kGrey, 100,
+                               15);
     EXPECT_EQ(differingPixels(raw.view(), expected.view()), 0);
 }
 

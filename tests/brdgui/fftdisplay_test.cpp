@@ -205,8 +205,7 @@ struct MarkerCase {
     std::vector<int32_t> tickRows;  // rows where only the first and last column are marked
 };
 
-class SingleDisplayMarker : public SingleDisplayTest,
-                            public testing::WithParamInterface<MarkerCase> {};
+class SingleDisplayMarker : public SingleDisplayTest, public testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(SingleDisplayMarker, LineAcrossTheWidthWithTicksAtBothEnds) {
     const MarkerCase& m = GetParam();
@@ -230,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Values, SingleDisplayMarker,
                          CaseName());
 
 TEST_F(SingleDisplayTest, TheOverlayLiesOverBarAndMarker) {
-    overlay.at(4, 80) = {250, 0, 0, 255};   // opaque: shown unchanged
-    overlay.at(4, 81) = {250, 0, 0, 0};     // transparent: the bar shows
+    overlay.at(4, 80) = {250, 0, 0, 255};  // opaque: shown unchanged
+    overlay.at(4, 81) = {250, 0, 0, 0};    // transparent: the bar shows
     overlay.at(4, 82) = {200, 200, 200, 128};
     overlay.at(0, 50) = {10, 20, 30, 255};  // over a marker tick
     parameter.applyFromHost(0.5);
@@ -270,11 +269,11 @@ TEST_P(SingleDisplayShadeColour, IsTheBarColourDarkenedBy100) {
     EXPECT_EQ(display.shadeColor(), GetParam().shade);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, SingleDisplayShadeColour,
-    testing::Values(ShadeColourCase{"Green", {40, 224, 59, 255}, {0, 124, 0, 255}},
-                    ShadeColourCase{"KeepsAlpha", {150, 100, 255, 77}, {50, 0, 155, 77}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Colours, SingleDisplayShadeColour,
+                         testing::Values(ShadeColourCase{"Green", {40, 224, 59, 255}, {0, 124, 0, 255}},
+                                         ShadeColourCase{
+                                             "KeepsAlpha", {150, 100, 255, 77}, {50, 0, 155, 77}}),
+                         CaseName());
 
 TEST(SingleDisplay, ShadeColourStartsRedUntilSizeAndColourAreSet) {
     framework::UIContext context;

@@ -47,12 +47,11 @@ TEST_P(ParamLinkerClick, EveryClickTogglesQueuesARedrawAndIsHandled) {
     EXPECT_EQ(takeRedraws(context), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clicks, ParamLinkerClick,
-    testing::Values(LinkerClick{"LeftTopLeft", 0, 0, MouseButton::Left, false},
-                    LinkerClick{"RightCorner", 9, 9, MouseButton::Right, false},
-                    LinkerClick{"MiddleDouble", 4, 6, MouseButton::Middle, true}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Clicks, ParamLinkerClick,
+                         testing::Values(LinkerClick{"LeftTopLeft", 0, 0, MouseButton::Left, false},
+                                         LinkerClick{"RightCorner", 9, 9, MouseButton::Right, false},
+                                         LinkerClick{"MiddleDouble", 4, 6, MouseButton::Middle, true}),
+                         CaseName());
 
 TEST(ParamLinker, BlendsItsImageIntoTheDirtyRectanglesOnly) {
     framework::UIContext context;
@@ -99,18 +98,17 @@ TEST_P(FloatLabelText, FormatsTwoDecimalsAndTheUnitCutToNineCharacters) {
     EXPECT_EQ(takeRedraws(context), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FloatLabelText,
-    testing::Values(LabelCase{"Five", 5.0f, "dB", "5.00 dB"},
-                    LabelCase{"JustAboveFloor", -95.99f, "dB", "-95.99 dB"},
-                    LabelCase{"FloorPrintsANumber", -96.0f, "dB", "-96.00 dB"},
-                    LabelCase{"BelowFloorIsInfinity", -120.0f, "dB", " inf dB"},
-                    LabelCase{"MinusInfinityIsPlusInfinity",
-                              -std::numeric_limits<float>::infinity(), "dB", " inf dB"},
-                    LabelCase{"CutToNine", 1234.5f, "dB", "1234.50 d"},
-                    LabelCase{"EmptyUnit", 0.5f, "", "0.50 "},
-                    LabelCase{"LongUnitCut", 1.0f, "seconds", "1.00 seco"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Values, FloatLabelText,
+                         testing::Values(LabelCase{"Five", 5.0f, "dB", "5.00 dB"},
+                                         LabelCase{"JustAboveFloor", -95.99f, "dB", "-95.99 dB"},
+                                         LabelCase{"FloorPrintsANumber", -96.0f, "dB", "-96.00 dB"},
+                                         LabelCase{"BelowFloorIsInfinity", -120.0f, "dB", " inf dB"},
+                                         LabelCase{"MinusInfinityIsPlusInfinity",
+                                                   -std::numeric_limits<float>::infinity(), "dB", " inf dB"},
+                                         LabelCase{"CutToNine", 1234.5f, "dB", "1234.50 d"},
+                                         LabelCase{"EmptyUnit", 0.5f, "", "0.50 "},
+                                         LabelCase{"LongUnitCut", 1.0f, "seconds", "1.00 seco"}),
+                         CaseName());
 
 TEST(FloatLabel, DrawsNothingBeforeTheFirstValue) {
     framework::UIContext context;
@@ -185,13 +183,12 @@ TEST_P(UIBoxShows, ItsColourAtTheColoursOwnAlpha) {
     EXPECT_EQ(pixelsNotEqual(raw.view(), {0, 0, 4, 3}, c.shown), 0) << raw.at(0, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, UIBoxShows,
-    testing::Values(BoxCase{"Opaque", {10, 20, 30, 255}, {10, 20, 30, 255}},
-                    BoxCase{"Transparent", {10, 20, 30, 0}, {100, 100, 100, 255}},
-                    // floor((10 x 51 + 100 x 204 + 127) / 255) = 82, and so on.
-                    BoxCase{"Translucent", {10, 20, 250, 51}, {82, 84, 130, 214}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Colours, UIBoxShows,
+                         testing::Values(BoxCase{"Opaque", {10, 20, 30, 255}, {10, 20, 30, 255}},
+                                         BoxCase{"Transparent", {10, 20, 30, 0}, {100, 100, 100, 255}},
+                                         // floor((10 x 51 + 100 x 204 + 127) / 255) = 82, and so on.
+                                         BoxCase{"Translucent", {10, 20, 250, 51}, {82, 84, 130, 214}}),
+                         CaseName());
 
 }  // namespace
 }  // namespace brdgui_test

@@ -22,10 +22,14 @@ struct Shape {
 
 std::unique_ptr<FloatParameter> make(const Shape& s) {
     switch (s.kind) {
-        case Kind::Linear: return std::make_unique<client::LinearFloatParameter>(0, "T", "", s.min, s.max, s.def);
-        case Kind::Log: return std::make_unique<client::LogFloatParameter>(0, "T", "", s.min, s.max, s.def);
-        case Kind::Gain: return std::make_unique<client::GainParameter>(0, "T", "dB", s.min, s.max, s.def, s.shape);
-        case Kind::Pow: return std::make_unique<client::PowFloatParameter>(0, "T", "", s.min, s.max, s.def, s.shape);
+        case Kind::Linear:
+            return std::make_unique<client::LinearFloatParameter>(0, "T", "", s.min, s.max, s.def);
+        case Kind::Log:
+            return std::make_unique<client::LogFloatParameter>(0, "T", "", s.min, s.max, s.def);
+        case Kind::Gain:
+            return std::make_unique<client::GainParameter>(0, "T", "dB", s.min, s.max, s.def, s.shape);
+        case Kind::Pow:
+            return std::make_unique<client::PowFloatParameter>(0, "T", "", s.min, s.max, s.def, s.shape);
     }
     return nullptr;
 }
@@ -57,7 +61,7 @@ TEST_P(FloatMapping, MapsAsTheClassDefines) {
     const MappingCase& c = GetParam();
     auto p = make(c.shape);
     const double got = c.direction == Direction::ToNormalized ? p->valueToNormalized(c.input)
-                                                                : p->normalizedToValue(c.input);
+                                                              : p->normalizedToValue(c.input);
     if (std::isinf(c.expected))
         EXPECT_EQ(got, c.expected);
     else
@@ -69,34 +73,33 @@ using D = Direction;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FloatMapping,
-    ::testing::Values(
-        MappingCase{"linear_inside", kThreshold, D::ToNormalized, -3, 33.0 / 36.0, 1e-15},
-        MappingCase{"linear_below_clamps", kThreshold, D::ToNormalized, -40, 0, 0},
-        MappingCase{"linear_above_clamps", kThreshold, D::ToNormalized, 5, 1, 0},
-        MappingCase{"linear_back", kThreshold, D::ToValue, 0.25, -27, 1e-12},
-        MappingCase{"linear_back_clamps", kThreshold, D::ToValue, 1.3, 0, 0},
-        MappingCase{"linear_back_clamps_low", kThreshold, D::ToValue, -0.5, -36, 0},
-        MappingCase{"linear_centre", kOutputGain, D::ToValue, 0.5, 0, 0},
-        MappingCase{"log_attack", kAttack, D::ToNormalized, 20, 0.394128, kTight},
-        MappingCase{"log_attack_back", kAttack, D::ToValue, 0.5, 44.72136, 1e-5},
-        MappingCase{"log_back_not_clamped", kAttack, D::ToValue, 1.3, 19558.8, 1.0},
-        MappingCase{"log_below_clamps", kAttack, D::ToNormalized, 0.5, 0, 0},
-        MappingCase{"log_zero_maps_to_zero", kAttack, D::ToNormalized, 0, 0, 0},
-        MappingCase{"log_above_clamps", kAttack, D::ToNormalized, 3000, 1, 0},
-        MappingCase{"log_crossover", kCrossover, D::ToNormalized, 190, 0.250723, kTight},
-        MappingCase{"log_ratio", kRatio, D::ToNormalized, 4, 0.30103, kTight},
-        MappingCase{"gain_minus_6", kGainLinearCurve, D::ToNormalized, -6, 0.501187, kTight},
-        MappingCase{"gain_at_max", kGainLinearCurve, D::ToNormalized, 0, 1, 1e-15},
-        MappingCase{"gain_above_max_clamps", kGainLinearCurve, D::ToNormalized, 6, 1, 0},
-        MappingCase{"gain_half", kGainLinearCurve, D::ToValue, 0.5, -6.0206, 1e-4},
-        MappingCase{"gain_zero_is_minus_infinity", kGainLinearCurve, D::ToValue, 0,
-                    -std::numeric_limits<double>::infinity(), 0},
-        MappingCase{"gain_shape_two", kGainSquareCurve, D::ToNormalized, 0, 0.707946, kTight},
-        MappingCase{"gain_shape_two_back", kGainSquareCurve, D::ToValue, 0.5, -6.0412, 1e-4},
-        MappingCase{"pow_square", kPowSquare, D::ToNormalized, 25, 0.5, 1e-15},
-        MappingCase{"pow_square_back", kPowSquare, D::ToValue, 0.5, 25, 1e-12},
-        MappingCase{"pow_back_clamps", kPowSquare, D::ToValue, 2, 100, 0},
-        MappingCase{"pow_below_clamps", kPowSquare, D::ToNormalized, -5, 0, 0}),
+    ::testing::Values(MappingCase{"linear_inside", kThreshold, D::ToNormalized, -3, 33.0 / 36.0, 1e-15},
+                      MappingCase{"linear_below_clamps", kThreshold, D::ToNormalized, -40, 0, 0},
+                      MappingCase{"linear_above_clamps", kThreshold, D::ToNormalized, 5, 1, 0},
+                      MappingCase{"linear_back", kThreshold, D::ToValue, 0.25, -27, 1e-12},
+                      MappingCase{"linear_back_clamps", kThreshold, D::ToValue, 1.3, 0, 0},
+                      MappingCase{"linear_back_clamps_low", kThreshold, D::ToValue, -0.5, -36, 0},
+                      MappingCase{"linear_centre", kOutputGain, D::ToValue, 0.5, 0, 0},
+                      MappingCase{"log_attack", kAttack, D::ToNormalized, 20, 0.394128, kTight},
+                      MappingCase{"log_attack_back", kAttack, D::ToValue, 0.5, 44.72136, 1e-5},
+                      MappingCase{"log_back_not_clamped", kAttack, D::ToValue, 1.3, 19558.8, 1.0},
+                      MappingCase{"log_below_clamps", kAttack, D::ToNormalized, 0.5, 0, 0},
+                      MappingCase{"log_zero_maps_to_zero", kAttack, D::ToNormalized, 0, 0, 0},
+                      MappingCase{"log_above_clamps", kAttack, D::ToNormalized, 3000, 1, 0},
+                      MappingCase{"log_crossover", kCrossover, D::ToNormalized, 190, 0.250723, kTight},
+                      MappingCase{"log_ratio", kRatio, D::ToNormalized, 4, 0.30103, kTight},
+                      MappingCase{"gain_minus_6", kGainLinearCurve, D::ToNormalized, -6, 0.501187, kTight},
+                      MappingCase{"gain_at_max", kGainLinearCurve, D::ToNormalized, 0, 1, 1e-15},
+                      MappingCase{"gain_above_max_clamps", kGainLinearCurve, D::ToNormalized, 6, 1, 0},
+                      MappingCase{"gain_half", kGainLinearCurve, D::ToValue, 0.5, -6.0206, 1e-4},
+                      MappingCase{"gain_zero_is_minus_infinity", kGainLinearCurve, D::ToValue, 0,
+                                  -std::numeric_limits<double>::infinity(), 0},
+                      MappingCase{"gain_shape_two", kGainSquareCurve, D::ToNormalized, 0, 0.707946, kTight},
+                      MappingCase{"gain_shape_two_back", kGainSquareCurve, D::ToValue, 0.5, -6.0412, 1e-4},
+                      MappingCase{"pow_square", kPowSquare, D::ToNormalized, 25, 0.5, 1e-15},
+                      MappingCase{"pow_square_back", kPowSquare, D::ToValue, 0.5, 25, 1e-12},
+                      MappingCase{"pow_back_clamps", kPowSquare, D::ToValue, 2, 100, 0},
+                      MappingCase{"pow_below_clamps", kPowSquare, D::ToNormalized, -5, 0, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FloatMappingNaN, NegativeValueOfALogParameterGivesNaN) {
@@ -131,17 +134,17 @@ TEST_P(FloatText, FormatsWithTwoDecimalsCutToTheBuffer) {
 
 const double kStored = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FloatText,
-    ::testing::Values(TextCase{"minus_three", kThreshold, kStored, -3, 32, "-3.00"},
-                      TextCase{"cut_to_size_4", kThreshold, kStored, -36, 4, "-36"},
-                      TextCase{"crossover_default", kCrossover, kStored, 190, 32, "190.00"},
-                      TextCase{"vst2_eight_bytes", kCrossover, 1.0, 190, 8, "20000.0"},
-                      TextCase{"centre_output_gain", kOutputGain, 0.5, 0, 32, "0.00"},
-                      TextCase{"log_half", kAttack, 0.5, 20, 32, "44.72"},
-                      TextCase{"log_full", kCrossover, 1.0, 190, 32, "20000.00"},
-                      TextCase{"size_one_is_empty", kThreshold, 0.5, -3, 1, ""}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FloatText,
+                         ::testing::Values(TextCase{"minus_three", kThreshold, kStored, -3, 32, "-3.00"},
+                                           TextCase{"cut_to_size_4", kThreshold, kStored, -36, 4, "-36"},
+                                           TextCase{"crossover_default", kCrossover, kStored, 190, 32,
+                                                    "190.00"},
+                                           TextCase{"vst2_eight_bytes", kCrossover, 1.0, 190, 8, "20000.0"},
+                                           TextCase{"centre_output_gain", kOutputGain, 0.5, 0, 32, "0.00"},
+                                           TextCase{"log_half", kAttack, 0.5, 20, 32, "44.72"},
+                                           TextCase{"log_full", kCrossover, 1.0, 190, 32, "20000.00"},
+                                           TextCase{"size_one_is_empty", kThreshold, 0.5, -3, 1, ""}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FloatText, SizeZeroWritesNothingAndDisplayTextEqualsValueText) {
     auto p = make(kRatio);
@@ -186,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"empty", kThreshold, "", false, 0},
                       ParseCase{"sixty_three_chars", kMakeUp, std::string(62, ' ') + "6", true, 0.5},
                       ParseCase{"sixty_four_chars", kMakeUp, std::string(63, ' ') + "6", false, 0},
-                      ParseCase{"terminator_inside", kMakeUp, std::string("\0" "6", 2), false, 0}),
+                      ParseCase{"terminator_inside", kMakeUp,
+                                std::string("\0"
+                                            "6",
+                                            2),
+                                false, 0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FloatParseBounds, ReadsOnlyTheGivenLength) {

@@ -217,7 +217,8 @@ TEST_P(HostValue, NaNIsIgnoredAndOtherValuesAreClampedBeforeMapping) {
     struct Row {
         double value;
         const std::string& expected;
-    } rows[] = {{kInf, atOne}, {2.0, atOne}, {1e300, atOne}, {-kInf, atZero}, {-1.0, atZero}, {-1e-300, atZero}};
+    } rows[] = {{kInf, atOne},   {2.0, atOne},   {1e300, atOne},
+                {-kInf, atZero}, {-1.0, atZero}, {-1e-300, atZero}};
     for (const Row& row : rows) {
         p->applyFromHost(row.value);
         EXPECT_EQ(plainText(*p), row.expected) << row.value;
@@ -231,12 +232,21 @@ TEST_P(HostValue, NaNIsIgnoredAndOtherValuesAreClampedBeforeMapping) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HostValue,
     ::testing::Values(
-        HostValueCase{"linear", [] { return std::make_unique<client::LinearFloatParameter>(0, "T", "dB", -36.0, 0.0, -3.0); }},
-        HostValueCase{"logarithmic", [] { return std::make_unique<client::LogFloatParameter>(0, "F1", "Hz", 40.0, 20000.0, 190.0); }},
-        HostValueCase{"gain", [] { return std::make_unique<client::GainParameter>(0, "G", "dB", -60.0, 12.0, 0.0, 2.0); }},
-        HostValueCase{"power", [] { return std::make_unique<client::PowFloatParameter>(0, "P", "", 1.0, 5.0, 2.0, 3.0); }},
+        HostValueCase{
+            "linear",
+            [] { return std::make_unique<client::LinearFloatParameter>(0, "T", "dB", -36.0, 0.0, -3.0); }},
+        HostValueCase{
+            "logarithmic",
+            [] { return std::make_unique<client::LogFloatParameter>(0, "F1", "Hz", 40.0, 20000.0, 190.0); }},
+        HostValueCase{
+            "gain",
+            [] { return std::make_unique<client::GainParameter>(0, "G", "dB", -60.0, 12.0, 0.0, 2.0); }},
+        HostValueCase{
+            "power",
+            [] { return std::make_unique<client::PowFloatParameter>(0, "P", "", 1.0, 5.0, 2.0, 3.0); }},
         HostValueCase{"switch", [] { return std::make_unique<client::BoolParameter>(0, "S"); }},
-        HostValueCase{"integer", [] { return std::make_unique<client::IntegerParameter>(0, "I", "", -10, 10, 0); }}),
+        HostValueCase{"integer",
+                      [] { return std::make_unique<client::IntegerParameter>(0, "I", "", -10, 10, 0); }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST(PresetBankRealtime, KeepingAndMakingTheAudioThreadsChangesNeitherAllocatesN
     }
     {
         CountingScope scope;
-        EXPECT_TRUE(bank.applyDeferredSwitch());         // the kept switch and values
-        bank.applyHostParameterOrKeep(0, 0.5);           // made at once
-        EXPECT_TRUE(bank.switchToPresetOrDefer(2));      // made at once
+        EXPECT_TRUE(bank.applyDeferredSwitch());     // the kept switch and values
+        bank.applyHostParameterOrKeep(0, 0.5);       // made at once
+        EXPECT_TRUE(bank.switchToPresetOrDefer(2));  // made at once
         count();
     }
     EXPECT_EQ(allocations, 0);

@@ -182,8 +182,8 @@ TEST(PresetBankThreads, AKeptSwitchKeepsTheAudioThreadsLaterParameterChange) {
         HeldProgramChange busy(client, [&] { bank.switchToPreset(1); });
         EXPECT_FALSE(bank.switchToPresetOrDefer(3));  // the audio thread's program change...
     }                                                 // (the other thread's switch is done)
-    bank.applyHostParameterOrKeep(kParam, later);      // ...then its parameter change
-    bank.applyDeferredSwitch();                        // and its next processing call
+    bank.applyHostParameterOrKeep(kParam, later);     // ...then its parameter change
+    bank.applyDeferredSwitch();                       // and its next processing call
     EXPECT_EQ(bank.currentIndex(), 3);
     EXPECT_EQ(static_cast<float>(client.parameterAt(kParam)->normalizedValue()), static_cast<float>(later))
         << "the kept switch undid a change the audio thread made after it";

@@ -52,8 +52,10 @@ TEST(ProgramChangeStress, TwoThreadsSwitchingLeaveTheFactoryPresetsIntact) {
         // As a processing call: a kept switch first, then the call's own program change,
         // then the processing reads the values without a lock.
         bank.applyDeferredSwitch();
-        if (bank.switchToPresetOrDefer((i * 3 + 1) % count)) applied.fetch_add(1);
-        else deferred.fetch_add(1);
+        if (bank.switchToPresetOrDefer((i * 3 + 1) % count))
+            applied.fetch_add(1);
+        else
+            deferred.fetch_add(1);
         for (const auto& p : client.parameters()) (void)p->normalizedValue();
     });
 
@@ -61,7 +63,8 @@ TEST(ProgramChangeStress, TwoThreadsSwitchingLeaveTheFactoryPresetsIntact) {
     // The current preset's values are what the parameters hold.
     const std::vector<float>& current = bank.presetAt(bank.currentIndex()).values;
     for (int32_t i = 0; i < client.parameterCount(); ++i)
-        EXPECT_EQ(static_cast<float>(client.parameterAt(i)->normalizedValue()), current[static_cast<size_t>(i)])
+        EXPECT_EQ(static_cast<float>(client.parameterAt(i)->normalizedValue()),
+                  current[static_cast<size_t>(i)])
             << "parameter " << i;
     RecordProperty("applied", applied.load());
     RecordProperty("deferred", deferred.load());
@@ -83,7 +86,8 @@ TEST(ProgramChangeStress, TheAudioThreadsParameterChangesNeverMixPresets) {
         for (int32_t p : hostSet) {
             for (double v : hostValues) {
                 scratch.parameterAt(p)->applyFromHost(v);
-                allowed[static_cast<size_t>(p)].push_back(static_cast<float>(scratch.parameterAt(p)->normalizedValue()));
+                allowed[static_cast<size_t>(p)].push_back(
+                    static_cast<float>(scratch.parameterAt(p)->normalizedValue()));
             }
         }
     }
@@ -110,7 +114,8 @@ TEST(ProgramChangeStress, TheAudioThreadsParameterChangesNeverMixPresets) {
                 << "preset " << k << " parameter " << p << " holds another preset's value";
     // The parameters hold the current preset's values, or the host's.
     for (int32_t p = 0; p < client.parameterCount(); ++p)
-        EXPECT_TRUE(allows(bank.currentIndex(), p, static_cast<float>(client.parameterAt(p)->normalizedValue())))
+        EXPECT_TRUE(
+            allows(bank.currentIndex(), p, static_cast<float>(client.parameterAt(p)->normalizedValue())))
             << "parameter " << p;
     RecordProperty("deferred", deferred.load());
 }

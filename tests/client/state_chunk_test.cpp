@@ -41,13 +41,14 @@ Bytes withValues(Bytes b, int count, float value) {
 
 TEST(StateChunk, AFreshClientWritesThe140DefaultBytes) {
     DescribedClient client;
-    Bytes expected{0x0B, 0x20, 0xBA, 0x92, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 0, 0x02, 0, 0, 0, 0, 0, 0x1D, 0, 0, 0};
-    const Bytes band{0xAB, 0xAA, 0x6A, 0x3F, 0x36, 0xCB, 0xC9, 0x3E, 0x07, 0x7C, 0xF8, 0x3E,
-                     0x9B, 0x20, 0x9A, 0x3E, 0x00, 0x00, 0x00, 0x00};
+    Bytes expected{0x0B, 0x20, 0xBA, 0x92, 0, 0, 0, 0, 0,    0, 0, 0,
+                   0x07, 0,    0x02, 0,    0, 0, 0, 0, 0x1D, 0, 0, 0};
+    const Bytes band{0xAB, 0xAA, 0x6A, 0x3F, 0x36, 0xCB, 0xC9, 0x3E, 0x07, 0x7C,
+                     0xF8, 0x3E, 0x9B, 0x20, 0x9A, 0x3E, 0x00, 0x00, 0x00, 0x00};
     for (int i = 0; i < 4; ++i) expected.insert(expected.end(), band.begin(), band.end());
     expected.insert(expected.end(), 16, 0);
-    for (uint8_t b : {0xC1, 0x5E, 0x80, 0x3E, 0x36, 0x4D, 0x00, 0x3F, 0xCF, 0x4B, 0x40, 0x3F,
-                      0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F})
+    for (uint8_t b : {0xC1, 0x5E, 0x80, 0x3E, 0x36, 0x4D, 0x00, 0x3F, 0xCF, 0x4B,
+                      0x40, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F})
         expected.push_back(b);
     ASSERT_EQ(expected.size(), 140u);
     EXPECT_EQ(client.chunk(), expected);
@@ -139,26 +140,53 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RestoreStateChunk,
     ::testing::Values(
         RestoreCase{"empty", [] { return Bytes{}; }, kEnd, 1, 0},
-        RestoreCase{"three_bytes", [] { return Bytes{0x0B, 0x20, 0xBA}; }, kEnd, 1, 0},
-        RestoreCase{"three_wrong_bytes", [] { return Bytes{1, 2, 3}; }, kEnd, 1, 0},
-        RestoreCase{"magic_reversed", [] { Bytes b = header(0, 0, 0); std::reverse(b.begin(), b.begin() + 4); return b; }, kMagic, 1, 0},
+        RestoreCase{"three_bytes",
+                    [] {
+                        return Bytes{0x0B, 0x20, 0xBA};
+                    },
+                    kEnd, 1, 0},
+        RestoreCase{"three_wrong_bytes",
+                    [] {
+                        return Bytes{1, 2, 3};
+                    },
+                    kEnd, 1, 0},
+        RestoreCase{"magic_reversed",
+                    [] {
+                        Bytes b = header(0, 0, 0);
+                        std::reverse(b.begin(), b.begin() + 4);
+                        return b;
+                    },
+                    kMagic, 1, 0},
         RestoreCase{"newer_format", [] { return withValues(header(1, 0, 29), 29, 0.75f); }, kNewer, 1, 0},
-        RestoreCase{"older_format_accepted", [] { return withValues(header(-1, 0, 29), 29, 0.75f); }, nullptr, 0, 29},
+        RestoreCase{"older_format_accepted", [] { return withValues(header(-1, 0, 29), 29, 0.75f); }, nullptr,
+                    0, 29},
         RestoreCase{"cut_in_header", [] { return cut(header(0, 0, 0), 14); }, kEnd, 1, 0},
         RestoreCase{"cut_in_preset_index", [] { return cut(header(0, 0, 0), 18); }, kEnd, 1, 0},
         RestoreCase{"preset_index_4", [] { return withValues(header(0, 4, 29), 29, 0.75f); }, kIndex, 1, 0},
-        RestoreCase{"preset_index_negative", [] { return withValues(header(0, -1, 29), 29, 0.75f); }, kIndex, 1, 0},
+        RestoreCase{"preset_index_negative", [] { return withValues(header(0, -1, 29), 29, 0.75f); }, kIndex,
+                    1, 0},
         RestoreCase{"preset_3_no_values", [] { return header(0, 3, 0); }, nullptr, 3, 0},
         RestoreCase{"negative_value_count", [] { return header(0, 2, -5); }, nullptr, 2, 0},
         RestoreCase{"cut_in_value_count", [] { return cut(header(0, 2, 29), 22); }, kEnd, 1, 0},
         RestoreCase{"ten_values", [] { return withValues(header(0, 0, 10), 10, 0.75f); }, nullptr, 0, 10},
         RestoreCase{"forty_values", [] { return withValues(header(0, 0, 40), 40, 0.75f); }, nullptr, 0, 29},
-        RestoreCase{"forty_announced_29_given", [] { return withValues(header(0, 0, 40), 29, 0.75f); }, kEnd, 1, 0},
-        RestoreCase{"cut_inside_a_value", [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 24 + 5 * 4 + 2); }, kEnd, 1, 0},
-        RestoreCase{"cut_before_the_last_value", [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 139); }, kEnd, 1, 0},
-        RestoreCase{"huge_value_count", [] { return withValues(header(0, 0, 0x7FFFFFFF), 3, 0.75f); }, kEnd, 1, 0},
-        RestoreCase{"largest_value_count_nearly_met", [] { return withValues(header(0, 0, 0x7FFFFFFF), 40, 0.75f); }, kEnd, 1, 0},
-        RestoreCase{"trailing_bytes_ignored", [] { Bytes b = withValues(header(0, 0, 29), 29, 0.75f); b.insert(b.end(), 7, 0xEE); return b; }, nullptr, 0, 29}),
+        RestoreCase{"forty_announced_29_given", [] { return withValues(header(0, 0, 40), 29, 0.75f); }, kEnd,
+                    1, 0},
+        RestoreCase{"cut_inside_a_value",
+                    [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 24 + 5 * 4 + 2); }, kEnd, 1, 0},
+        RestoreCase{"cut_before_the_last_value",
+                    [] { return cut(withValues(header(0, 0, 29), 29, 0.75f), 139); }, kEnd, 1, 0},
+        RestoreCase{"huge_value_count", [] { return withValues(header(0, 0, 0x7FFFFFFF), 3, 0.75f); }, kEnd,
+                    1, 0},
+        RestoreCase{"largest_value_count_nearly_met",
+                    [] { return withValues(header(0, 0, 0x7FFFFFFF), 40, 0.75f); }, kEnd, 1, 0},
+        RestoreCase{"trailing_bytes_ignored",
+                    [] {
+                        Bytes b = withValues(header(0, 0, 29), 29, 0.75f);
+                        b.insert(b.end(), 7, 0xEE);
+                        return b;
+                    },
+                    nullptr, 0, 29}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // Values a chunk may carry that are not normalised values: a NaN leaves its parameter as it
@@ -167,8 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct PayloadCase {
     const char* name;
     float value;
-    double floatAfter;  // continuous parameters, which stood at 0.25
-    double switchAfter; // switches, which stood off
+    double floatAfter;   // continuous parameters, which stood at 0.25
+    double switchAfter;  // switches, which stood off
 };
 
 class ChunkPayload : public ::testing::TestWithParam<PayloadCase> {};
@@ -201,8 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PayloadCase{"negative_nan", -std::numeric_limits<float>::quiet_NaN(), 0.25, 0.0},
                       PayloadCase{"plus_infinity", std::numeric_limits<float>::infinity(), 1.0, 1.0},
                       PayloadCase{"minus_infinity", -std::numeric_limits<float>::infinity(), 0.0, 0.0},
-                      PayloadCase{"two", 2.0f, 1.0, 1.0},
-                      PayloadCase{"minus_one", -1.0f, 0.0, 0.0},
+                      PayloadCase{"two", 2.0f, 1.0, 1.0}, PayloadCase{"minus_one", -1.0f, 0.0, 0.0},
                       PayloadCase{"largest_float", 3.4e38f, 1.0, 1.0},
                       PayloadCase{"in_range", 0.75f, 0.75, 1.0}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -120,7 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamFailureCase{"bad_preset_index", [](MemoryStream& s) { s.data[2 + 16] = 9; }},
         StreamFailureCase{"cut_in_the_values", [](MemoryStream& s) { s.data.resize(s.data.size() - 1); }},
         // The stream says 1000 bytes remain but holds a cut chunk: the missing bytes read as 0.
-        StreamFailureCase{"end_beyond_data", [](MemoryStream& s) { s.data.resize(4); s.claimedEnd = 1000; }}),
+        StreamFailureCase{"end_beyond_data",
+                          [](MemoryStream& s) {
+                              s.data.resize(4);
+                              s.claimedEnd = 1000;
+                          }}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(Vst3State, AClaimedEndBeyondTheDataReadsZerosForTheMissingBytes) {
@@ -164,11 +168,13 @@ TEST(AaxChunk, GetFillsSizeAndDataAndLeavesTheHostHeader) {
     EXPECT_EQ(client::aaxGetChunk(client, kVrln, record.bytes.data()), 0);
     EXPECT_EQ(record.size(), 140);
     EXPECT_EQ(record.data(), client.chunk());
-    EXPECT_TRUE(std::all_of(record.bytes.begin() + 4, record.bytes.begin() + 56, [](uint8_t b) { return b == 0xCD; }));
+    EXPECT_TRUE(std::all_of(record.bytes.begin() + 4, record.bytes.begin() + 56,
+                            [](uint8_t b) { return b == 0xCD; }));
 
     Record untouched(140);
     EXPECT_EQ(client::aaxGetChunk(client, 1234, untouched.bytes.data()), -20007);
-    EXPECT_TRUE(std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == 0xCD; }));
+    EXPECT_TRUE(
+        std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == 0xCD; }));
 }
 
 TEST(AaxChunk, CompareFollowsFloatChangesAndThePresetIndex) {

@@ -74,8 +74,12 @@ public:
     void processBlock(std::span<const float* const>, std::span<float* const>, int32_t,
                       const framework::TransportInfo&) override {}
 
-    client::FloatParameter& floatParam(int32_t i) { return dynamic_cast<client::FloatParameter&>(*parameterAt(i)); }
-    client::BoolParameter& boolParam(int32_t i) { return dynamic_cast<client::BoolParameter&>(*parameterAt(i)); }
+    client::FloatParameter& floatParam(int32_t i) {
+        return dynamic_cast<client::FloatParameter&>(*parameterAt(i));
+    }
+    client::BoolParameter& boolParam(int32_t i) {
+        return dynamic_cast<client::BoolParameter&>(*parameterAt(i));
+    }
     std::vector<uint8_t> chunk() const {
         const auto bytes = presetBank().writeStateChunk();
         return {bytes.begin(), bytes.end()};
@@ -144,7 +148,8 @@ public:
         const int64_t end = claimedEnd.value_or(static_cast<int64_t>(data.size()));
         const int64_t base = mode == 0 ? 0 : mode == 1 ? static_cast<int64_t>(position) : end;
         out = base + offset;
-        position = static_cast<size_t>(std::max<int64_t>(0, std::min<int64_t>(out, static_cast<int64_t>(data.size()))));
+        position = static_cast<size_t>(
+            std::max<int64_t>(0, std::min<int64_t>(out, static_cast<int64_t>(data.size()))));
         return 0;
     }
 

@@ -33,11 +33,30 @@ ParamRow named(ParamRow row, const char* name) {
 }
 
 const ParamRow kTable[29] = {
-    named(kThr, "Threshold L"), named(kAtt, "Attack L"), named(kRel, "Release L"), named(kRat, "Ratio L"), named(kGai, "Gain L"),
-    named(kThr, "Threshold LM"), named(kAtt, "Attack LM"), named(kRel, "Release LM"), named(kRat, "Ratio LM"), named(kGai, "Gain LM"),
-    named(kThr, "Threshold HM"), named(kAtt, "Attack HM"), named(kRel, "Release HM"), named(kRat, "Ratio HM"), named(kGai, "Gain HM"),
-    named(kThr, "Threshold H"), named(kAtt, "Attack H"), named(kRel, "Release H"), named(kRat, "Ratio H"), named(kGai, "Gain H"),
-    named(kSolo, "Solo Low"), named(kSolo, "Solo Low-mid"), named(kSolo, "Solo High-mid"), named(kSolo, "Solo High"),
+    named(kThr, "Threshold L"),
+    named(kAtt, "Attack L"),
+    named(kRel, "Release L"),
+    named(kRat, "Ratio L"),
+    named(kGai, "Gain L"),
+    named(kThr, "Threshold LM"),
+    named(kAtt, "Attack LM"),
+    named(kRel, "Release LM"),
+    named(kRat, "Ratio LM"),
+    named(kGai, "Gain LM"),
+    named(kThr, "Threshold HM"),
+    named(kAtt, "Attack HM"),
+    named(kRel, "Release HM"),
+    named(kRat, "Ratio HM"),
+    named(kGai, "Gain HM"),
+    named(kThr, "Threshold H"),
+    named(kAtt, "Attack H"),
+    named(kRel, "Release H"),
+    named(kRat, "Ratio H"),
+    named(kGai, "Gain H"),
+    named(kSolo, "Solo Low"),
+    named(kSolo, "Solo Low-mid"),
+    named(kSolo, "Solo High-mid"),
+    named(kSolo, "Solo High"),
     {"F1", Type::Log, 40, 20000, 190, "Hz", 0.250723, "190.00"},
     {"F2", Type::Log, 40, 20000, 901, "Hz", 0.501178, "901.00"},
     {"F3", Type::Log, 40, 20000, 4260, "Hz", 0.751157, "4260.00"},
@@ -66,9 +85,11 @@ TEST(VorlaneParameters, EveryEntryAsTabled) {
                 break;
             case Type::Linear:
             case Type::Log: {
-                auto* f = row.type == Type::Linear
-                              ? static_cast<client::FloatParameter*>(dynamic_cast<client::LinearFloatParameter*>(&p))
-                              : static_cast<client::FloatParameter*>(dynamic_cast<client::LogFloatParameter*>(&p));
+                auto* f =
+                    row.type == Type::Linear
+                        ? static_cast<client::FloatParameter*>(
+                              dynamic_cast<client::LinearFloatParameter*>(&p))
+                        : static_cast<client::FloatParameter*>(dynamic_cast<client::LogFloatParameter*>(&p));
                 ASSERT_NE(f, nullptr);
                 EXPECT_EQ(f->minValue(), row.min);
                 EXPECT_EQ(f->maxValue(), row.max);
@@ -93,7 +114,8 @@ TEST(VorlaneIdentity, IdentityAndLayouts) {
     EXPECT_FALSE(id.receivesMidi);
     EXPECT_EQ(id.category, framework::PluginCategory::Dynamics);
     EXPECT_EQ(static_cast<int32_t>(id.category), 3);
-    for (std::string_view text : {id.supportEmail, id.homepage, id.vst2BundleId, id.auBundleId, id.aaxBundleId})
+    for (std::string_view text :
+         {id.supportEmail, id.homepage, id.vst2BundleId, id.auBundleId, id.aaxBundleId})
         EXPECT_FALSE(text.empty());
 
     const auto& layouts = client.channelLayouts();
@@ -120,9 +142,12 @@ TEST(VorlanePresets, DefaultHoldsEveryNormalizedDefaultAsFloat) {
 
 // Plain values of the factory presets, in index order.
 const double kFactoryPlain[3][29] = {
-    {-12, 20, 300, 4, 0.6, -8, 1, 200, 4, 0, -13, 2, 300, 4, 0, -22, 1, 500, 4, 1.5, 0, 0, 0, 0, 190, 901, 4260, 0, 0},
-    {-16, 1, 2000, 100, 5, -16.5, 1, 2000, 100, 5, -17, 1, 2000, 100, 3, -21, 1, 2000, 100, 2.5, 0, 0, 0, 0, 190, 901, 4260, 0, 0},
-    {-16, 11, 150, 4, 1, -11.5, 11, 510, 4, 0.5, -15.5, 4, 100, 4, 0.5, 0, 20, 40, 4, 0, 0, 0, 0, 0, 80, 250, 610, 0, 0},
+    {-12, 20, 300, 4, 0.6, -8, 1, 200, 4, 0,   -13, 2,    300, 4, 0,
+     -22, 1,  500, 4, 1.5, 0,  0, 0,   0, 190, 901, 4260, 0,   0},
+    {-16, 1, 2000, 100, 5,   -16.5, 1, 2000, 100, 5,   -17, 1,    2000, 100, 3,
+     -21, 1, 2000, 100, 2.5, 0,     0, 0,    0,   190, 901, 4260, 0,    0},
+    {-16, 11, 150, 4, 1, -11.5, 11, 510, 4, 0.5, -15.5, 4,   100, 4, 0.5,
+     0,   20, 40,  4, 0, 0,     0,  0,   0, 80,  250,   610, 0,   0},
 };
 
 TEST(VorlanePresets, FactoryTablesAreTheFloatOfEachPlainValuesMapping) {
@@ -149,7 +174,8 @@ TEST(VorlanePresets, ApplyingAFactoryPresetGivesItsPlainValues) {
         for (int32_t i = 0; i < 29; ++i) {
             const double plain = kFactoryPlain[preset - 1][i];
             if (auto* f = dynamic_cast<client::FloatParameter*>(client.parameterAt(i)))
-                EXPECT_NEAR(f->value(), plain, std::abs(plain) * 1e-6 + 1e-6) << preset << " " << kTable[i].name;
+                EXPECT_NEAR(f->value(), plain, std::abs(plain) * 1e-6 + 1e-6)
+                    << preset << " " << kTable[i].name;
             else
                 EXPECT_FALSE(client.boolParam(i).value()) << "no factory preset switches anything on";
         }

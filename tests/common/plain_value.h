@@ -11,8 +11,7 @@ namespace testing_support {
 
 // Continuous parameters take their plain value (dB, ms, Hz...); switches and whole numbers the
 // normalised one (switches: 0 or 1).
-inline void setPlain(framework::Client& client, int32_t index, double plain)
-{
+inline void setPlain(framework::Client& client, int32_t index, double plain) {
     client::Parameter& p = *client.parameterAt(index);
     if (auto* f = dynamic_cast<client::FloatParameter*>(&p))
         p.applyFromHost(f->valueToNormalized(plain));
@@ -20,4 +19,4 @@ inline void setPlain(framework::Client& client, int32_t index, double plain)
         p.applyFromHost(plain);
 }
 
-} // namespace testing_support
+}  // namespace testing_support

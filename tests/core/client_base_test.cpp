@@ -79,16 +79,15 @@ TEST_P(HostProcessSlicing, CutsBlocksAndAdvancesBuffersAndTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, HostProcessSlicing,
-    ::testing::Values(SliceCase{"one_frame", 256, 1, {1}},
-                      SliceCase{"exactly_one_slice", 256, 256, {256}},
-                      SliceCase{"one_past_a_slice", 256, 257, {256, 1}},
-                      SliceCase{"not_a_multiple", 256, 1000, {256, 256, 256, 232}},
-                      SliceCase{"small_slices", 64, 130, {64, 64, 2}},
-                      SliceCase{"empty_block", 256, 0, {}},
-                      SliceCase{"negative_block", 256, -5, {}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Blocks, HostProcessSlicing,
+                         ::testing::Values(SliceCase{"one_frame", 256, 1, {1}},
+                                           SliceCase{"exactly_one_slice", 256, 256, {256}},
+                                           SliceCase{"one_past_a_slice", 256, 257, {256, 1}},
+                                           SliceCase{"not_a_multiple", 256, 1000, {256, 256, 256, 232}},
+                                           SliceCase{"small_slices", 64, 130, {64, 64, 2}},
+                                           SliceCase{"empty_block", 256, 0, {}},
+                                           SliceCase{"negative_block", 256, -5, {}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HostProcessLayouts, PassesTheHostChannelCountsOfEveryLegalLayout) {
     const framework::ChannelLayout layouts[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}};
@@ -137,9 +136,8 @@ TEST_P(DeferredReset, RunsAtTheStartOfTheNextProcessCallWithTheBlockSizeClamped)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, DeferredReset,
-                         ::testing::Values(ResetCase{4096, 256}, ResetCase{257, 256},
-                                           ResetCase{256, 256}, ResetCase{100, 100},
-                                           ResetCase{0, 1}, ResetCase{-512, 1}));
+                         ::testing::Values(ResetCase{4096, 256}, ResetCase{257, 256}, ResetCase{256, 256},
+                                           ResetCase{100, 100}, ResetCase{0, 1}, ResetCase{-512, 1}));
 
 TEST(DeferredResetRequests, TheLastRequestWinsAndAnEmptyBlockStillResets) {
     ProbeClient client(ProbeConfig{});
@@ -196,7 +194,8 @@ TEST(HostProcessLayouts, NullChannelsAreReplacedByTheClientsOwnBuffers) {
     }
     EXPECT_EQ(client.slices[1].inputs[1], in.data() + 256);
     EXPECT_EQ(client.slices[1].outputs[0], out.data() + 256);
-    EXPECT_NE(static_cast<const void*>(client.slices[0].inputs[0]), static_cast<const void*>(client.slices[0].outputs[1]))
+    EXPECT_NE(static_cast<const void*>(client.slices[0].inputs[0]),
+              static_cast<const void*>(client.slices[0].outputs[1]))
         << "what is written to a missing output must not be heard as a missing input";
 }
 
@@ -255,8 +254,8 @@ TEST(ClientDestruction, OwnFieldsThenEditorThenParametersInListOrder) {
         ProbeClient client(config);
         client.editor();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"own fields", "editor", "parameter 0", "parameter 1",
-                                             "parameter 2"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"own fields", "editor", "parameter 0", "parameter 1", "parameter 2"}));
 }
 
 TEST(ClientDestruction, WaitsWhileAnotherThreadHoldsTheEditorFlag) {

@@ -38,9 +38,7 @@ TEST(FloatingPointGuard, FlushesDenormalResultsToZero) {
 TEST(FloatingPointGuard, RestoresAHostSettingThatDiffersFromTheDefault) {
     const uint32_t original = FloatingPointGuard::currentMxcsr();
     _mm_setcsr(0x1F80 | 0x6000);  // round toward zero
-    {
-        FloatingPointGuard guard;
-    }
+    { FloatingPointGuard guard; }
     EXPECT_EQ(FloatingPointGuard::currentMxcsr(), 0x7F80u);
     _mm_setcsr(original);
 }

@@ -71,9 +71,7 @@ struct ProbeConfig {
 
 class ProbeClient : public framework::Client {
 public:
-    explicit ProbeClient(ProbeConfig config) : config_(std::move(config)) {
-        initializeClient();
-    }
+    explicit ProbeClient(ProbeConfig config) : config_(std::move(config)) { initializeClient(); }
     ~ProbeClient() override {
         if (config_.destructionLog) config_.destructionLog->push_back("own fields");
     }
@@ -117,12 +115,11 @@ public:
         resets.push_back({sampleRate, maxFrames, numInputs, numOutputs});
         events.push_back("reset");
     }
-    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs,
-                      int32_t frames, const framework::TransportInfo& transport) override {
-        slices.push_back({inputs.size(), outputs.size(),
-                          std::vector<const float*>(inputs.begin(), inputs.end()),
-                          std::vector<float*>(outputs.begin(), outputs.end()), frames,
-                          transport.timeInSamples});
+    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+                      const framework::TransportInfo& transport) override {
+        slices.push_back(
+            {inputs.size(), outputs.size(), std::vector<const float*>(inputs.begin(), inputs.end()),
+             std::vector<float*>(outputs.begin(), outputs.end()), frames, transport.timeInSamples});
         events.push_back("process");
     }
     framework::IGraphics* createEditor() override {

@@ -21,14 +21,12 @@ using HP = dsp::LinkwitzRileyHP<float>;
 using AP = dsp::Allpass<float>;
 using testing_support::makeFilter;
 using testing_support::measureTone;
-using testing_support::transfer;
 using testing_support::toDb;
+using testing_support::transfer;
 
 template <typename F>
-void feed(F& filter, std::initializer_list<float> xs)
-{
-    for (float x : xs)
-        filter.processSample(x);
+void feed(F& filter, std::initializer_list<float> xs) {
+    for (float x : xs) filter.processSample(x);
 }
 
 // --- coefficients -------------------------------------------------------------------------
@@ -39,8 +37,7 @@ struct QuarterRateCase {
 
 class LinkwitzRileyAtQuarterRate : public ::testing::TestWithParam<QuarterRateCase> {};
 
-TEST_P(LinkwitzRileyAtQuarterRate, CoefficientsAreTheHalfBandValues)
-{
+TEST_P(LinkwitzRileyAtQuarterRate, CoefficientsAreTheHalfBandValues) {
     const float rate = GetParam().rate;
     const LP lp = makeFilter<LP>(rate, rate / 4);
     const HP hp = makeFilter<HP>(rate, rate / 4);
@@ -51,8 +48,8 @@ TEST_P(LinkwitzRileyAtQuarterRate, CoefficientsAreTheHalfBandValues)
     EXPECT_NEAR(hp.b0(), 0.25f, tol);
     EXPECT_NEAR(hp.b1(), -0.5f, tol);
     EXPECT_NEAR(hp.b2(), 0.25f, tol);
-    for (const dsp::BiQuad<float>* f : {static_cast<const dsp::BiQuad<float>*>(&lp),
-                                        static_cast<const dsp::BiQuad<float>*>(&hp)}) {
+    for (const dsp::BiQuad<float>* f :
+         {static_cast<const dsp::BiQuad<float>*>(&lp), static_cast<const dsp::BiQuad<float>*>(&hp)}) {
         EXPECT_NEAR(f->a1(), 0.0f, tol);
         EXPECT_NEAR(f->a2(), 0.0f, tol);
     }
@@ -62,8 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, LinkwitzRileyAtQuarterRate,
                          ::testing::Values(QuarterRateCase{44100}, QuarterRateCase{48000},
                                            QuarterRateCase{96000}, QuarterRateCase{8000}));
 
-TEST(LinkwitzRiley, LowAndHighPassShareTheirDenominator)
-{
+TEST(LinkwitzRiley, LowAndHighPassShareTheirDenominator) {
     const LP lp = makeFilter<LP>(48000, 901);
     const HP hp = makeFilter<HP>(48000, 901);
     EXPECT_EQ(lp.a1(), hp.a1());
@@ -88,8 +84,7 @@ class LinkwitzRileyResponse : public ::testing::TestWithParam<ResponseCase> {};
 
 // The last outputs of the low-pass and the high-pass, both fed 400000 samples of signal(i).
 template <typename Signal>
-std::pair<float, float> settledOutputs(LP& lp, HP& hp, Signal signal)
-{
+std::pair<float, float> settledOutputs(LP& lp, HP& hp, Signal signal) {
     float l = 0, h = 0;
     for (int i = 0; i < 400000; ++i) {
         const float x = signal(i);
@@ -99,8 +94,7 @@ std::pair<float, float> settledOutputs(LP& lp, HP& hp, Signal signal)
     return {l, h};
 }
 
-TEST_P(LinkwitzRileyResponse, LowPassPassesDcAndHighPassBlocksIt)
-{
+TEST_P(LinkwitzRileyResponse, LowPassPassesDcAndHighPassBlocksIt) {
     const auto [rate, corner, tol] = GetParam();
     LP lp = makeFilter<LP>(rate, corner);
     HP hp = makeFilter<HP>(rate, corner);
@@ -110,8 +104,7 @@ TEST_P(LinkwitzRileyResponse, LowPassPassesDcAndHighPassBlocksIt)
     EXPECT_NEAR(h, 0.0f, 1e-5f);
 }
 
-TEST_P(LinkwitzRileyResponse, HighPassPassesNyquistAndLowPassBlocksIt)
-{
+TEST_P(LinkwitzRileyResponse, HighPassPassesNyquistAndLowPassBlocksIt) {
     const auto [rate, corner, tol] = GetParam();
     LP lp = makeFilter<LP>(rate, corner);
     HP hp = makeFilter<HP>(rate, corner);
@@ -121,8 +114,7 @@ TEST_P(LinkwitzRileyResponse, HighPassPassesNyquistAndLowPassBlocksIt)
     EXPECT_NEAR(l, 0.0f, 1e-4f);
 }
 
-TEST_P(LinkwitzRileyResponse, BothAreMinusSixDbAtTheCorner)
-{
+TEST_P(LinkwitzRileyResponse, BothAreMinusSixDbAtTheCorner) {
     const auto [rate, corner, tol] = GetParam();
     LP lp = makeFilter<LP>(rate, corner);
     HP hp = makeFilter<HP>(rate, corner);
@@ -142,8 +134,7 @@ TEST_P(LinkwitzRileyResponse, BothAreMinusSixDbAtTheCorner)
 INSTANTIATE_TEST_SUITE_P(Corners, LinkwitzRileyResponse,
                          ::testing::Values(ResponseCase{48000, 190, 2e-4}, ResponseCase{48000, 901, 2e-4},
                                            ResponseCase{48000, 4260, 2e-4}, ResponseCase{44100, 12000, 2e-4},
-                                           ResponseCase{22050, 10000, 2e-4},
-                                           ResponseCase{96000, 40, 0.04}));
+                                           ResponseCase{22050, 10000, 2e-4}, ResponseCase{96000, 40, 0.04}));
 
 struct AllpassCase {
     float rate;
@@ -152,8 +143,7 @@ struct AllpassCase {
 
 class AllpassResponse : public ::testing::TestWithParam<AllpassCase> {};
 
-TEST_P(AllpassResponse, UnitGainEverywhereAndHalfTurnAtItsFrequency)
-{
+TEST_P(AllpassResponse, UnitGainEverywhereAndHalfTurnAtItsFrequency) {
     const auto [rate, f] = GetParam();
     const int settle = static_cast<int>(20 * rate / f) + 2000;
     for (double probe : {f / 8.0, f / 2.0, double(f), f * 2.0, rate * 0.45}) {
@@ -172,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, AllpassResponse,
                          ::testing::Values(AllpassCase{48000, 901}, AllpassCase{48000, 4260},
                                            AllpassCase{44100, 15000}, AllpassCase{96000, 100}));
 
-TEST(Allpass, SetFrequencyUsesQ0707NotOneOverRootTwo)
-{
+TEST(Allpass, SetFrequencyUsesQ0707NotOneOverRootTwo) {
     AP a = makeFilter<AP>(48000, 1000);
     AP b;
     b.setSampleRate(48000);
@@ -189,8 +178,7 @@ TEST(Allpass, SetFrequencyUsesQ0707NotOneOverRootTwo)
 // --- state rules ---------------------------------------------------------------------------
 
 template <typename F>
-std::array<float, 5> coefficients(const F& f)
-{
+std::array<float, 5> coefficients(const F& f) {
     return {f.b0(), f.b1(), f.b2(), f.a1(), f.a2()};
 }
 
@@ -199,8 +187,7 @@ class LinkwitzRileyState : public ::testing::Test {};
 using LinkwitzRileyKinds = ::testing::Types<LP, HP>;
 TYPED_TEST_SUITE(LinkwitzRileyState, LinkwitzRileyKinds);
 
-TYPED_TEST(LinkwitzRileyState, SameFrequencyChangesNothingOtherFrequencyKeepsState)
-{
+TYPED_TEST(LinkwitzRileyState, SameFrequencyChangesNothingOtherFrequencyKeepsState) {
     TypeParam f = makeFilter<TypeParam>(48000, 1000);
     feed(f, {0.3f, -0.7f, 0.2f});
     const auto coeffs = coefficients(f);
@@ -216,8 +203,7 @@ TYPED_TEST(LinkwitzRileyState, SameFrequencyChangesNothingOtherFrequencyKeepsSta
     EXPECT_EQ(coefficients(f), coefficients(makeFilter<TypeParam>(48000, 2000)));
 }
 
-TYPED_TEST(LinkwitzRileyState, SampleRateRecomputesAndClears)
-{
+TYPED_TEST(LinkwitzRileyState, SampleRateRecomputesAndClears) {
     TypeParam f = makeFilter<TypeParam>(48000, 1000);
     feed(f, {0.3f, -0.7f, 0.2f});
     f.setSampleRate(96000);
@@ -225,8 +211,7 @@ TYPED_TEST(LinkwitzRileyState, SampleRateRecomputesAndClears)
     EXPECT_EQ((std::array<float, 4>{f.x1(), f.x2(), f.y1(), f.y2()}), (std::array<float, 4>{}));
 }
 
-TYPED_TEST(LinkwitzRileyState, EitherSetUpOrderGivesTheSameFilter)
-{
+TYPED_TEST(LinkwitzRileyState, EitherSetUpOrderGivesTheSameFilter) {
     TypeParam a = makeFilter<TypeParam>(44100, 300);
     TypeParam b;
     b.setFrequency(300);  // no rate yet: coefficients not numbers until the rate comes
@@ -234,19 +219,16 @@ TYPED_TEST(LinkwitzRileyState, EitherSetUpOrderGivesTheSameFilter)
     EXPECT_EQ(coefficients(a), coefficients(b));
 }
 
-TYPED_TEST(LinkwitzRileyState, NewFilterOutputsZero)
-{
+TYPED_TEST(LinkwitzRileyState, NewFilterOutputsZero) {
     TypeParam f;
-    for (float x : {1.0f, -3.0f, 0.5f})
-        EXPECT_EQ(f.processSample(x), 0.0f);
+    for (float x : {1.0f, -3.0f, 0.5f}) EXPECT_EQ(f.processSample(x), 0.0f);
 }
 
-TEST(BiQuad, MixedOutputIsWhatFeedsBack)
-{
+TEST(BiQuad, MixedOutputIsWhatFeedsBack) {
     LP f;
     // y = x + 0.5*y1 (a1 = -0.5), output = 0.5*y + 0.5*x.
     f.setCoefficients(1, 0, 0, -0.5f, 0, 0.5f, 0.5f);
-    EXPECT_EQ(f.processSample(1.0f), 1.0f);   // y = 1, out = 1
+    EXPECT_EQ(f.processSample(1.0f), 1.0f);  // y = 1, out = 1
     EXPECT_EQ(f.y1(), 1.0f);
     EXPECT_EQ(f.processSample(0.0f), 0.25f);  // y = 0.5, out = 0.25
     EXPECT_EQ(f.y1(), 0.25f);
@@ -254,23 +236,19 @@ TEST(BiQuad, MixedOutputIsWhatFeedsBack)
     EXPECT_EQ(f.processSample(0.0f), 0.0625f);  // y = 0.125 from the mixed 0.25
 }
 
-TEST(BiQuad, ProcessBufferRunsSampleBySampleAndIgnoresEmptyCounts)
-{
+TEST(BiQuad, ProcessBufferRunsSampleBySampleAndIgnoresEmptyCounts) {
     LP a = makeFilter<LP>(48000, 500);
     LP b = makeFilter<LP>(48000, 500);
     const std::vector<float> in = {1, 0.5f, -0.25f, 0, 0.75f};
     std::vector<float> out(in.size(), 9.0f);
-    for (int32_t frames : {0, -3})
-        a.processBuffer(in.data(), out.data(), frames);
+    for (int32_t frames : {0, -3}) a.processBuffer(in.data(), out.data(), frames);
     EXPECT_EQ(out, std::vector<float>(in.size(), 9.0f));
     EXPECT_EQ(a.x1(), 0.0f);
     a.processBuffer(in.data(), out.data(), static_cast<int32_t>(in.size()));
-    for (size_t i = 0; i < in.size(); ++i)
-        EXPECT_EQ(out[i], b.processSample(in[i]));
+    for (size_t i = 0; i < in.size(); ++i) EXPECT_EQ(out[i], b.processSample(in[i]));
 }
 
-TEST(AllpassState, SampleRateClearsStateButKeepsCoefficients)
-{
+TEST(AllpassState, SampleRateClearsStateButKeepsCoefficients) {
     AP f = makeFilter<AP>(48000, 1000);
     feed(f, {0.3f, -0.7f});
     const auto coeffs = coefficients(f);
@@ -282,8 +260,7 @@ TEST(AllpassState, SampleRateClearsStateButKeepsCoefficients)
     EXPECT_EQ(coefficients(f), coefficients(makeFilter<AP>(96000, 1000)));
 }
 
-TEST(AllpassState, EverySetFrequencyRecomputesAndKeepsState)
-{
+TEST(AllpassState, EverySetFrequencyRecomputesAndKeepsState) {
     AP f;
     f.setFrequency(1000);  // no rate yet: not numbers
     EXPECT_TRUE(std::isnan(f.b0()));
@@ -303,16 +280,14 @@ TEST(AllpassState, EverySetFrequencyRecomputesAndKeepsState)
 // A second-order denominator 1 + a1 z^-1 + a2 z^-2 has both poles strictly inside the unit circle
 // exactly when |a2| < 1 and |a1| < 1 + a2.
 template <typename F>
-bool polesInside(const F& f)
-{
+bool polesInside(const F& f) {
     return std::fabs(f.a2()) < 1.0f && std::fabs(f.a1()) < 1.0f + f.a2();
 }
 
 // The formulas give stable filters for every corner below half the sample rate (here up to
 // 0.49 of the rate, from 8 kHz to 384 kHz) and unstable ones at and above half the rate, so
 // whoever sets the frequencies must keep them below half the rate.
-TEST(StableRange, StableBelowHalfTheRateUnstableAtAndAbove)
-{
+TEST(StableRange, StableBelowHalfTheRateUnstableAtAndAbove) {
     for (float rate : {8000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f}) {
         for (float fraction : {0.0001f, 0.01f, 0.1f, 0.25f, 0.4f, 0.45f, 0.49f}) {
             const float f = rate * fraction;
@@ -328,13 +303,11 @@ TEST(StableRange, StableBelowHalfTheRateUnstableAtAndAbove)
     }
 }
 
-TEST(StableRange, AboveHalfTheRateTheOutputBlowsUp)
-{
+TEST(StableRange, AboveHalfTheRateTheOutputBlowsUp) {
     LP f = makeFilter<LP>(22050, 20000);
     float y = 0;
-    for (int i = 0; i < 22050 && std::isfinite(y); ++i)
-        y = f.processSample(i == 0 ? 1.0f : 0.0f);
+    for (int i = 0; i < 22050 && std::isfinite(y); ++i) y = f.processSample(i == 0 ? 1.0f : 0.0f);
     EXPECT_FALSE(std::isfinite(y));
 }
 
-} // namespace
+}  // namespace

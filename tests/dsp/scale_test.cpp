@@ -17,8 +17,7 @@ struct MapCase {
 
 class LogToLinear : public ::testing::TestWithParam<MapCase> {};
 
-TEST_P(LogToLinear, MapsLevelsOntoBarFractions)
-{
+TEST_P(LogToLinear, MapsLevelsOntoBarFractions) {
     dsp::LogToLinearScale<float> s;
     s.setRanges(kLevels, kLevels);
     EXPECT_NEAR(s.mapValue(GetParam().in), GetParam().expected, GetParam().tolerance);
@@ -26,27 +25,23 @@ TEST_P(LogToLinear, MapsLevelsOntoBarFractions)
 
 INSTANTIATE_TEST_SUITE_P(Values, LogToLinear,
                          ::testing::Values(MapCase{1.0f, 1.0f, 1e-6f}, MapCase{0.1f, 0.8f, 1e-4f},
-                                           MapCase{0.001f, 0.4f, 1e-4f},
-                                           MapCase{0.00001f, 0.00001f, 1e-6f},
-                                           MapCase{2.0f, 1.0f, 1e-6f},   // clamped to 1
+                                           MapCase{0.001f, 0.4f, 1e-4f}, MapCase{0.00001f, 0.00001f, 1e-6f},
+                                           MapCase{2.0f, 1.0f, 1e-6f},  // clamped to 1
                                            MapCase{0.0f, 0.00001f, 1e-6f}));
 
 class LinearToLog : public ::testing::TestWithParam<MapCase> {};
 
-TEST_P(LinearToLog, MapsFractionsOntoLevels)
-{
+TEST_P(LinearToLog, MapsFractionsOntoLevels) {
     dsp::LinearToLogScale<float> s;
     s.setRanges(kLevels, kLevels);
     EXPECT_NEAR(s.mapValue(GetParam().in), GetParam().expected, GetParam().tolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LinearToLog,
-                         ::testing::Values(MapCase{1.0f, 1.0f, 1e-5f},
-                                           MapCase{0.5f, 0.0031621f, 1e-6f},
+                         ::testing::Values(MapCase{1.0f, 1.0f, 1e-5f}, MapCase{0.5f, 0.0031621f, 1e-6f},
                                            MapCase{0.0f, 0.00001f, 1e-9f}));
 
-TEST(Scale, CurveParametersOfTheBarRanges)
-{
+TEST(Scale, CurveParametersOfTheBarRanges) {
     dsp::LogToLinearScale<float> a;
     dsp::LinearToLogScale<float> b;
     a.setRanges(kLevels, kLevels);
@@ -57,8 +52,7 @@ TEST(Scale, CurveParametersOfTheBarRanges)
     EXPECT_EQ(a.multiplier(), b.multiplier());
 }
 
-TEST(Scale, UnsetScaleMapsToNotANumberAndSetRangesReplacesAll)
-{
+TEST(Scale, UnsetScaleMapsToNotANumberAndSetRangesReplacesAll) {
     dsp::LogToLinearScale<float> s;
     EXPECT_TRUE(std::isnan(s.mapValue(0.5f)));
     s.setRanges(kLevels, kLevels);
@@ -69,4 +63,4 @@ TEST(Scale, UnsetScaleMapsToNotANumberAndSetRangesReplacesAll)
     EXPECT_NEAR(s.mapValue(10.0f), 5.0f, 1e-5f);  // clamped to the first range, then ln(10)/k
 }
 
-} // namespace
+}  // namespace

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t result = client::vst3SetState(client, stream, bypass);
     if (result != 0) {
         // A refused state changes nothing, the bypass switch included.
-        if (result != 1 || bypass.load() != bypassBefore || !(fuzzing::Snapshot(client) == before)) std::abort();
+        if (result != 1 || bypass.load() != bypassBefore || !(fuzzing::Snapshot(client) == before))
+            std::abort();
     } else {
         fuzzing::requireSaneAndStable(client);
     }

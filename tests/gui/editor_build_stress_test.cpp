@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(EditorBuildStress, HostChangesParametersWhileTheEditorIsBuilt)
-{
+TEST(EditorBuildStress, HostChangesParametersWhileTheEditorIsBuilt) {
     for (int round = 0; round < 8; ++round) {
         guitest::ClientWithHost fixture;
         plugin::Vorlane& client = fixture.client;
@@ -24,8 +23,7 @@ TEST(EditorBuildStress, HostChangesParametersWhileTheEditorIsBuilt)
                 changes.fetch_add(1);
             }
         });
-        while (changes.load() == 0)
-            std::this_thread::yield();
+        while (changes.load() == 0) std::this_thread::yield();
         const int before = changes.load();
         auto* editor = client.editor();
         const int during = changes.load() - before;

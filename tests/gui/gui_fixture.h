@@ -20,32 +20,27 @@ struct HostEvent {
     int32_t index;
     float value = 0.0f;
     friend bool operator==(const HostEvent&, const HostEvent&) = default;
-    friend void PrintTo(const HostEvent& e, std::ostream* os)
-    {
+    friend void PrintTo(const HostEvent& e, std::ostream* os) {
         static constexpr const char* kNames[] = {"begin", "automation", "end"};
         if (e.kind >= Begin && e.kind <= End)
             *os << kNames[e.kind] << ' ' << e.index;
         else
             *os << "mark";
-        if (e.kind == Automation)
-            *os << " = " << e.value;
+        if (e.kind == Automation) *os << " = " << e.value;
     }
 };
 
 class HostRecorder : public framework::IHostCommand {
 public:
     void notifyEditStart(int32_t index) override { events.push_back({HostEvent::Begin, index}); }
-    void notifyAutomation(int32_t index, float value) override
-    {
+    void notifyAutomation(int32_t index, float value) override {
         events.push_back({HostEvent::Automation, index, value});
     }
     void notifyEditEnd(int32_t index) override { events.push_back({HostEvent::End, index}); }
 
-    int32_t count(HostEvent::Kind kind) const
-    {
+    int32_t count(HostEvent::Kind kind) const {
         int32_t n = 0;
-        for (const HostEvent& e : events)
-            n += e.kind == kind;
+        for (const HostEvent& e : events) n += e.kind == kind;
         return n;
     }
     std::vector<HostEvent> events;
@@ -54,26 +49,21 @@ public:
 // Names parameterised cases by their `name` field.
 struct CaseName {
     template <typename Info>
-    std::string operator()(const Info& i) const
-    {
+    std::string operator()(const Info& i) const {
         return i.param.name;
     }
 };
 
 // The edit gesture on the three crossovers that every press on the band display opens or closes.
-inline std::vector<HostEvent> crossoverGesture(HostEvent::Kind kind)
-{
+inline std::vector<HostEvent> crossoverGesture(HostEvent::Kind kind) {
     return {{kind, 24}, {kind, 25}, {kind, 26}};
 }
 
-inline bool sameView(framework::ConstImageView a, framework::ConstImageView b)
-{
-    if (a.width != b.width || a.height != b.height)
-        return false;
+inline bool sameView(framework::ConstImageView a, framework::ConstImageView b) {
+    if (a.width != b.width || a.height != b.height) return false;
     for (int32_t y = 0; y < a.height; ++y)
         for (int32_t x = 0; x < a.width; ++x)
-            if (!(a.at(x, y) == b.at(x, y)))
-                return false;
+            if (!(a.at(x, y) == b.at(x, y))) return false;
     return true;
 }
 
@@ -82,12 +72,10 @@ struct ClientWithHost {
     ClientWithHost() { client.setHostCommand(&host); }
     ~ClientWithHost() { client.setHostCommand(nullptr); }
 
-    client::FloatParameter& floatParam(int32_t index)
-    {
+    client::FloatParameter& floatParam(int32_t index) {
         return static_cast<client::FloatParameter&>(*client.parameterAt(index));
     }
-    client::BoolParameter& boolParam(int32_t index)
-    {
+    client::BoolParameter& boolParam(int32_t index) {
         return static_cast<client::BoolParameter&>(*client.parameterAt(index));
     }
 

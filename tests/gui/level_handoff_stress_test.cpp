@@ -18,8 +18,7 @@
 
 namespace {
 
-TEST(LevelHandOffStress, ProcessingFeedsTheDisplayWhileTheEditorRepaintsAndEdits)
-{
+TEST(LevelHandOffStress, ProcessingFeedsTheDisplayWhileTheEditorRepaintsAndEdits) {
     guitest::ClientWithHost fixture;
     plugin::Vorlane& client = fixture.client;
     auto* editor = dynamic_cast<gui::VorlaneGUI*>(client.editor());

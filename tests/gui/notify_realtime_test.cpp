@@ -20,8 +20,7 @@ namespace {
 
 using namespace realtime_probe;
 
-TEST(EditorNotificationProbe, SeesAllocationsAndOrdinaryLocksButNotReentrantOnes)
-{
+TEST(EditorNotificationProbe, SeesAllocationsAndOrdinaryLocksButNotReentrantOnes) {
     std::mutex plain;
     std::recursive_mutex reentrant;
     CountingScope scope;
@@ -35,8 +34,7 @@ TEST(EditorNotificationProbe, SeesAllocationsAndOrdinaryLocksButNotReentrantOnes
 #endif
 }
 
-TEST(EditorNotifications, ProgramChangesParametersAndLevelsNeverWaitForTheDrawing)
-{
+TEST(EditorNotifications, ProgramChangesParametersAndLevelsNeverWaitForTheDrawing) {
     plugin::Vorlane client;
     auto* editor = dynamic_cast<gui::VorlaneGUI*>(client.editor());
     ASSERT_NE(editor, nullptr);
@@ -78,7 +76,8 @@ TEST(EditorNotifications, ProgramChangesParametersAndLevelsNeverWaitForTheDrawin
     // What was changed is shown: the queue kept the requests.
     window.render();
     const gui::VantorDisplay& display = *editor->bandDisplay();
-    EXPECT_EQ(display.handleX(0), display.paramToX(*static_cast<client::FloatParameter*>(client.parameterAt(24))));
+    EXPECT_EQ(display.handleX(0),
+              display.paramToX(*static_cast<client::FloatParameter*>(client.parameterAt(24))));
 }
 
-} // namespace
+}  // namespace

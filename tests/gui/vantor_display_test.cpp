@@ -30,27 +30,22 @@ constexpr RGBA kCyan{0, 255, 242, 255};
 constexpr RGBA kShade{0, 0, 0, 100};
 
 // What a pixel of colour c becomes where the readout strip (the last 20 rows) shades it.
-RGBA shadedAt(int32_t row, RGBA c)
-{
-    return row >= H - 20 ? framework::blendPixel(kShade, c) : c;
-}
+RGBA shadedAt(int32_t row, RGBA c) { return row >= H - 20 ? framework::blendPixel(kShade, c) : c; }
 
 class VantorDisplayTest : public ::testing::Test, protected guitest::ClientWithHost {
 protected:
     VantorDisplayTest() { display = makeDisplay(); }
 
-    std::unique_ptr<gui::VantorDisplay> makeDisplay()
-    {
+    std::unique_ptr<gui::VantorDisplay> makeDisplay() {
         auto d = std::make_unique<gui::VantorDisplay>(context, floatParam(24), floatParam(25), floatParam(26),
-                                                      floatParam(0), floatParam(5), floatParam(10), floatParam(15),
-                                                      font);
+                                                      floatParam(0), floatParam(5), floatParam(10),
+                                                      floatParam(15), font);
         d->position = {15, 50, 15 + W, 50 + H};
         return d;
     }
 
     // Redraws into fresh buffers, cleared as the framework clears them.
-    void draw()
-    {
+    void draw() {
         colour.fill(kBlack);
         std::fill(opacity.begin(), opacity.end(), uint8_t(0));
         display->drawIntoBuffers(colour.view(), opacityView());
@@ -58,8 +53,7 @@ protected:
     framework::OpacityView opacityView() { return {W, H, W, opacity.data()}; }
 
     // Enough hand-offs for the 50-value means to equal the levels.
-    void feed(float in, float out, int times = gui::VantorDisplay::kAverageWindow)
-    {
+    void feed(float in, float out, int times = gui::VantorDisplay::kAverageWindow) {
         for (int i = 0; i < times; ++i) {
             display->setInputLevels({{in, in, in, in}});
             display->setOutputLevels({{out, out, out, out}});
@@ -69,8 +63,7 @@ protected:
     RGBA at(int32_t x, int32_t y) const { return colour.at(x, y); }
 
     // Press (no movement yet), as the framework delivers an accepted press.
-    void press()
-    {
+    void press() {
         ASSERT_TRUE(display->onClick(0, 0, framework::MouseButton::Left, false, {}));
         display->onDragStart();
     }
@@ -85,8 +78,7 @@ protected:
 
 // ---- Levels -----------------------------------------------------------------------------------
 
-TEST_F(VantorDisplayTest, StartsWithNoBarsAndEveryBandSilent)
-{
+TEST_F(VantorDisplayTest, StartsWithNoBarsAndEveryBandSilent) {
     for (int b = 0; b < 4; ++b) {
         EXPECT_EQ(display->inputBarHeight(b), 0);
         EXPECT_EQ(display->outputBarHeight(b), 0);
@@ -104,8 +96,7 @@ struct LevelCase {
 
 class LevelTest : public VantorDisplayTest, public ::testing::WithParamInterface<LevelCase> {};
 
-TEST_P(LevelTest, SteadyLevelGivesDbAndBar)
-{
+TEST_P(LevelTest, SteadyLevelGivesDbAndBar) {
     const LevelCase& c = GetParam();
     feed(c.level, c.level);
     for (int b = 0; b < 4; ++b) {
@@ -126,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelTest,
                                                      -100.0f, -311}),
                          guitest::CaseName());
 
-TEST_F(VantorDisplayTest, LevelsAreTheMeanOfTheLast50HandOffs)
-{
+TEST_F(VantorDisplayTest, LevelsAreTheMeanOfTheLast50HandOffs) {
     // One hand-off of 1.0 after nothing: the mean is 1/50, the rest counting as 0.
     display->setInputLevels({{1.0f, 0.5f, 0.0f, 0.0f}});
     EXPECT_NEAR(display->inputDb(0), 20.0f * std::log10(1.0f / 50), 1e-4f);
@@ -137,13 +127,11 @@ TEST_F(VantorDisplayTest, LevelsAreTheMeanOfTheLast50HandOffs)
     EXPECT_EQ(display->outputDb(1), gui::VantorDisplay::kSilentDb);
 
     // 50 further hand-offs of 0.25 push the 1.0 out of the window.
-    for (int i = 0; i < 50; ++i)
-        display->setInputLevels({{0.25f, 0.25f, 0.25f, 0.25f}});
+    for (int i = 0; i < 50; ++i) display->setInputLevels({{0.25f, 0.25f, 0.25f, 0.25f}});
     EXPECT_NEAR(display->inputDb(0), 20.0f * std::log10(0.25f), 1e-4f);
 }
 
-TEST_F(VantorDisplayTest, HandOffAndThresholdChangesQueueARedrawOfTheWholeDisplay)
-{
+TEST_F(VantorDisplayTest, HandOffAndThresholdChangesQueueARedrawOfTheWholeDisplay) {
     IntRect queued[framework::UIContext::kQueueCapacity];
     context.takeQueued(queued);
 
@@ -165,15 +153,12 @@ TEST_F(VantorDisplayTest, HandOffAndThresholdChangesQueueARedrawOfTheWholeDispla
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
-TEST_F(VantorDisplayTest, RedrawIsOpaqueEverywhere)
-{
+TEST_F(VantorDisplayTest, RedrawIsOpaqueEverywhere) {
     draw();
-    for (uint8_t a : opacity)
-        ASSERT_EQ(a, 255);
+    for (uint8_t a : opacity) ASSERT_EQ(a, 255);
 }
 
-TEST_F(VantorDisplayTest, FullScaleFillsRowsZeroTo173InBandColoursFadingFromTheMiddle)
-{
+TEST_F(VantorDisplayTest, FullScaleFillsRowsZeroTo173InBandColoursFadingFromTheMiddle) {
     feed(1.0f, 1.0f);
     draw();
     // Band 2 spans x1 = 192 to x2 - 1 = 384 (exclusive): 192 columns, middle at j = 96.
@@ -194,8 +179,7 @@ TEST_F(VantorDisplayTest, FullScaleFillsRowsZeroTo173InBandColoursFadingFromTheM
     EXPECT_EQ(at(x0 + mid, 96), (RGBA{255, 80, 0, 255}));
 }
 
-TEST_F(VantorDisplayTest, OutputAboveInputShowsOnlyTheInputHeight)
-{
+TEST_F(VantorDisplayTest, OutputAboveInputShowsOnlyTheInputHeight) {
     feed(0.1f, 1.0f);  // input bar 78 (rows 96..173), output bar 175
     draw();
     const int32_t x = 192 + 96;
@@ -203,15 +187,13 @@ TEST_F(VantorDisplayTest, OutputAboveInputShowsOnlyTheInputHeight)
     EXPECT_EQ(at(x, 96), (RGBA{255, 80, 0, 255}));
 }
 
-TEST_F(VantorDisplayTest, UnpaintedColumnsAndTheLastRowStayBlack)
-{
+TEST_F(VantorDisplayTest, UnpaintedColumnsAndTheLastRowStayBlack) {
     feed(1.0f, 1.0f);
     draw();
     // Left of each handle (192, 385, 577) and the last column, above the handles' rows and
     // the readout strip.
     for (int32_t x : {191, 384, 576, W - 1})
-        for (int32_t y : {0, 30, 140})
-            EXPECT_EQ(at(x, y), kBlack) << x << "," << y;
+        for (int32_t y : {0, 30, 140}) EXPECT_EQ(at(x, y), kBlack) << x << "," << y;
     // The last row is not drawn by the columns; the readout strip darkens its alpha only.
     for (int32_t x : {0, 100, 300, 700}) {
         const RGBA p = at(x, H - 1);
@@ -228,15 +210,13 @@ struct ThresholdCase {
 
 class ThresholdLineTest : public VantorDisplayTest, public ::testing::WithParamInterface<ThresholdCase> {};
 
-TEST_P(ThresholdLineTest, LineAcrossTheSpanWithTicksAtBothEnds)
-{
+TEST_P(ThresholdLineTest, LineAcrossTheSpanWithTicksAtBothEnds) {
     const ThresholdCase& c = GetParam();
     floatParam(5).applyFromHost(floatParam(5).valueToNormalized(c.db));  // low-mid: 192..384
     draw();
     const int32_t first = 192, last = 383;
     if (c.lineRow >= 0) {
-        for (int32_t x = first; x <= last; ++x)
-            ASSERT_EQ(at(x, c.lineRow), kCyan) << x;
+        for (int32_t x = first; x <= last; ++x) ASSERT_EQ(at(x, c.lineRow), kCyan) << x;
         if (c.lineRow > 0) {
             EXPECT_NE(at(first + 1, c.lineRow - 1), kCyan);
         }
@@ -257,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, ThresholdLineTest,
                                            ThresholdCase{"minus_36dB", -36.0, -1, {173}}),
                          guitest::CaseName());
 
-TEST_F(VantorDisplayTest, CrossoverAtTheEndsEmptiesTheOuterColumns)
-{
+TEST_F(VantorDisplayTest, CrossoverAtTheEndsEmptiesTheOuterColumns) {
     feed(1.0f, 1.0f);
     floatParam(24).applyFromHost(0.0);  // F1 at 40 Hz: x1 = 0
     floatParam(26).applyFromHost(1.0);  // F3 at 20000 Hz: x3 = 769
@@ -271,8 +250,7 @@ TEST_F(VantorDisplayTest, CrossoverAtTheEndsEmptiesTheOuterColumns)
     EXPECT_EQ(at(0, 30), (RGBA{63, 0, 0, 255}));
 }
 
-TEST_F(VantorDisplayTest, CrossoversOutOfOrderEmptyTheMiddleSpan)
-{
+TEST_F(VantorDisplayTest, CrossoversOutOfOrderEmptyTheMiddleSpan) {
     feed(1.0f, 1.0f);
     floatParam(24).applyFromHost(floatParam(24).valueToNormalized(2000.0));  // F1 above F2
     draw();
@@ -284,8 +262,7 @@ TEST_F(VantorDisplayTest, CrossoversOutOfOrderEmptyTheMiddleSpan)
     EXPECT_EQ(at(450, 20).r, uint8_t(255 - std::abs(450 - 385 - (576 - 385) / 2)));
 }
 
-TEST_F(VantorDisplayTest, PositionsOfTheDefaultCrossovers)
-{
+TEST_F(VantorDisplayTest, PositionsOfTheDefaultCrossovers) {
     EXPECT_EQ(display->paramToX(floatParam(24)), 192);
     EXPECT_EQ(display->paramToX(floatParam(25)), 385);
     EXPECT_EQ(display->paramToX(floatParam(26)), 577);
@@ -299,10 +276,9 @@ TEST_F(VantorDisplayTest, PositionsOfTheDefaultCrossovers)
 }
 
 // The handle picture blended over a black buffer at x, clipped as the display clips it.
-OwnedImage expectedHandle(int32_t x)
-{
-    const auto png = framework::decodeImageRgba(gui::assets::crossover_handle_png,
-                                                gui::assets::crossover_handle_png_size);
+OwnedImage expectedHandle(int32_t x) {
+    const auto png =
+        framework::decodeImageRgba(gui::assets::crossover_handle_png, gui::assets::crossover_handle_png_size);
     OwnedImage img(W, H);
     img.fill(kBlack);
     for (int32_t y = kCentre - 11; y < kCentre + 11; ++y)
@@ -311,8 +287,7 @@ OwnedImage expectedHandle(int32_t x)
     return img;
 }
 
-TEST_F(VantorDisplayTest, HandleIsClippedAtBothEdgesAndNeverCoversTheLastColumn)
-{
+TEST_F(VantorDisplayTest, HandleIsClippedAtBothEdgesAndNeverCoversTheLastColumn) {
     for (int32_t x : {5, 300, 769}) {
         OwnedImage img(W, H);
         img.fill(kBlack);
@@ -324,10 +299,9 @@ TEST_F(VantorDisplayTest, HandleIsClippedAtBothEdgesAndNeverCoversTheLastColumn)
     }
 }
 
-TEST_F(VantorDisplayTest, HandleArtworkIsTransparentAroundTheKnob)
-{
-    const auto png = framework::decodeImageRgba(gui::assets::crossover_handle_png,
-                                                gui::assets::crossover_handle_png_size);
+TEST_F(VantorDisplayTest, HandleArtworkIsTransparentAroundTheKnob) {
+    const auto png =
+        framework::decodeImageRgba(gui::assets::crossover_handle_png, gui::assets::crossover_handle_png_size);
     ASSERT_EQ(png.width(), 22);
     ASSERT_EQ(png.height(), 22);
     for (int32_t i = 0; i < 22; ++i) {
@@ -346,18 +320,17 @@ struct HandleTextCase {
 
 class HandleTextTest : public VantorDisplayTest, public ::testing::WithParamInterface<HandleTextCase> {};
 
-TEST_P(HandleTextTest, ValueWithTwoDecimalsAndATrailingBlank)
-{
+TEST_P(HandleTextTest, ValueWithTwoDecimalsAndATrailingBlank) {
     floatParam(26).applyFromHost(floatParam(26).valueToNormalized(GetParam().hz));
     EXPECT_EQ(display->handleText(floatParam(26)), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HandleTextTest,
-                         ::testing::Values(HandleTextCase{190.0, "190.00 "}, HandleTextCase{4260.0, "4260.00 "},
-                                           HandleTextCase{40.0, "40.00 "}, HandleTextCase{20000.0, "20000.00 "}));
+                         ::testing::Values(HandleTextCase{190.0, "190.00 "},
+                                           HandleTextCase{4260.0, "4260.00 "}, HandleTextCase{40.0, "40.00 "},
+                                           HandleTextCase{20000.0, "20000.00 "}));
 
-TEST_F(VantorDisplayTest, HeldHandleWritesItsFrequencyBelowAndRight)
-{
+TEST_F(VantorDisplayTest, HeldHandleWritesItsFrequencyBelowAndRight) {
     draw();
     const OwnedImage idle = [&] {
         OwnedImage copy(W, H);
@@ -383,8 +356,7 @@ TEST_F(VantorDisplayTest, HeldHandleWritesItsFrequencyBelowAndRight)
 
 // The held frequency near either end of the display moves inwards until all of it shows: its
 // lit pixels are those of the same text drawn where nothing cuts it.
-TEST_F(VantorDisplayTest, HeldTextStaysWholeNearTheEnds)
-{
+TEST_F(VantorDisplayTest, HeldTextStaysWholeNearTheEnds) {
     floatParam(26).applyFromHost(1.0);  // "20000.00 ", the longest
     auto litText = [](const OwnedImage& img, IntRect* box) {
         int32_t n = 0;
@@ -413,7 +385,8 @@ TEST_F(VantorDisplayTest, HeldTextStaysWholeNearTheEnds)
         EXPECT_EQ(box.width(), wholeBox.width()) << "handle at " << x;
         const bool fits = x + 22 - wholeBox.width() / 2 > 1 && x + 22 + wholeBox.width() / 2 < W - 2;
         if (fits) {
-            EXPECT_NEAR((box.left + box.right) / 2, x + 22, 1) << "handle at " << x;  // where it fits: unmoved
+            EXPECT_NEAR((box.left + box.right) / 2, x + 22, 1)
+                << "handle at " << x;  // where it fits: unmoved
         }
     }
 }
@@ -431,8 +404,7 @@ class ReadoutTest : public VantorDisplayTest, public ::testing::WithParamInterfa
 
 // The form follows which level is below -36 dB; a strip too narrow for the full text shows the
 // levels alone, then in whole dB, then nothing.
-TEST_P(ReadoutTest, TextFormDependsOnTheLevelsAndTheStripsWidth)
-{
+TEST_P(ReadoutTest, TextFormDependsOnTheLevelsAndTheStripsWidth) {
     const ReadoutCase& c = GetParam();
     const int32_t end = 100 + c.width;
     OwnedImage got(W, H), want(W, H);
@@ -448,8 +420,7 @@ TEST_P(ReadoutTest, TextFormDependsOnTheLevelsAndTheStripsWidth)
                                    float(100 + c.width / 2), 165.0f);
 
     for (int32_t y = 0; y < H; ++y)
-        for (int32_t x = 0; x < W; ++x)
-            ASSERT_EQ(got.at(x, y), want.at(x, y)) << x << "," << y;
+        for (int32_t x = 0; x < W; ++x) ASSERT_EQ(got.at(x, y), want.at(x, y)) << x << "," << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -469,8 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadoutCase{"narrow_none", 30, -16.9f, -16.4f, nullptr}),
     guitest::CaseName());
 
-TEST_F(VantorDisplayTest, ReadoutStripShadesColourAndAlpha)
-{
+TEST_F(VantorDisplayTest, ReadoutStripShadesColourAndAlpha) {
     OwnedImage img(W, H);
     img.fill({200, 100, 50, 255});
     display->drawReadout(img.view(), 10, 20, 0.0f, 0.0f);
@@ -483,19 +453,16 @@ TEST_F(VantorDisplayTest, ReadoutStripShadesColourAndAlpha)
 
 // The box of the lit pixels of the bottom 20 rows (the readout strip) between xStart and xEnd:
 // the text is light on a strip that the shading keeps dark. Empty when no text is drawn.
-IntRect litColumns(const OwnedImage& img, int32_t xStart, int32_t xEnd)
-{
+IntRect litColumns(const OwnedImage& img, int32_t xStart, int32_t xEnd) {
     IntRect lit{};
     for (int32_t y = img.height() - 20; y < img.height(); ++y)
         for (int32_t x = std::max(0, xStart); x < std::min(xEnd, img.width()); ++x)
-            if (img.at(x, y).r > 100 && img.at(x, y).g > 100)
-                lit = lit.united({x, y, x + 1, y + 1});
+            if (img.at(x, y).r > 100 && img.at(x, y).g > 100) lit = lit.united({x, y, x + 1, y + 1});
     return lit;
 }
 
 // Every band has no bars and its strip is dark, so any light pixel of the strip is text.
-TEST_F(VantorDisplayTest, ReadoutsFollowTheCrossoversAndStayCentredInTheirBands)
-{
+TEST_F(VantorDisplayTest, ReadoutsFollowTheCrossoversAndStayCentredInTheirBands) {
     floatParam(0).applyFromHost(0.0);  // thresholds at the bottom, out of the strips' way
     floatParam(5).applyFromHost(0.0);
     floatParam(10).applyFromHost(0.0);
@@ -503,7 +470,8 @@ TEST_F(VantorDisplayTest, ReadoutsFollowTheCrossoversAndStayCentredInTheirBands)
     struct Placement {
         double f1, f2, f3;  // normalized
     };
-    for (const Placement p : {Placement{0.25, 0.5, 0.75}, Placement{0.1, 0.45, 0.9}, Placement{0.4, 0.6, 0.8}}) {
+    for (const Placement p :
+         {Placement{0.25, 0.5, 0.75}, Placement{0.1, 0.45, 0.9}, Placement{0.4, 0.6, 0.8}}) {
         floatParam(24).applyFromHost(p.f1);
         floatParam(25).applyFromHost(p.f2);
         floatParam(26).applyFromHost(p.f3);
@@ -521,8 +489,7 @@ TEST_F(VantorDisplayTest, ReadoutsFollowTheCrossoversAndStayCentredInTheirBands)
     }
 }
 
-TEST_F(VantorDisplayTest, BeforeAnyLevelsEveryBandReadsTheSame)
-{
+TEST_F(VantorDisplayTest, BeforeAnyLevelsEveryBandReadsTheSame) {
     floatParam(24).applyFromHost(0.25);  // four bands of equal width
     floatParam(25).applyFromHost(0.5);
     floatParam(26).applyFromHost(0.75);
@@ -556,7 +523,7 @@ TEST_F(VantorDisplayTest, BeforeAnyLevelsEveryBandReadsTheSame)
 
 struct NarrowCase {
     const char* name;
-    int32_t preset;  // factory preset applied first, or -1
+    int32_t preset;     // factory preset applied first, or -1
     double f1Hz, f2Hz;  // then F1 and F2 (0: as the preset left them)
     float inDb, outDb;  // levels handed in (below -100: none, the state before any audio)
 };
@@ -565,17 +532,12 @@ class NarrowBandTest : public VantorDisplayTest, public ::testing::WithParamInte
 
 // Each readout drawn alone shows where its text lies: no two texts share a pixel column, none
 // is cut by an edge of the display, and each stays inside its own band.
-TEST_P(NarrowBandTest, ReadoutsNeitherOverlapNorAreCut)
-{
+TEST_P(NarrowBandTest, ReadoutsNeitherOverlapNorAreCut) {
     const NarrowCase& c = GetParam();
-    if (c.preset >= 0)
-        client.presetBank().switchToPreset(c.preset);
-    if (c.f1Hz > 0.0)
-        floatParam(24).applyFromHost(floatParam(24).valueToNormalized(c.f1Hz));
-    if (c.f2Hz > 0.0)
-        floatParam(25).applyFromHost(floatParam(25).valueToNormalized(c.f2Hz));
-    if (c.inDb > -100.0f)
-        feed(std::pow(10.0f, c.inDb / 20.0f), std::pow(10.0f, c.outDb / 20.0f));
+    if (c.preset >= 0) client.presetBank().switchToPreset(c.preset);
+    if (c.f1Hz > 0.0) floatParam(24).applyFromHost(floatParam(24).valueToNormalized(c.f1Hz));
+    if (c.f2Hz > 0.0) floatParam(25).applyFromHost(floatParam(25).valueToNormalized(c.f2Hz));
+    if (c.inDb > -100.0f) feed(std::pow(10.0f, c.inDb / 20.0f), std::pow(10.0f, c.outDb / 20.0f));
     const int32_t x[] = {0, display->paramToX(floatParam(24)), display->paramToX(floatParam(25)),
                          display->paramToX(floatParam(26)), W - 1};
     int32_t previousRight = 0;
@@ -588,8 +550,7 @@ TEST_P(NarrowBandTest, ReadoutsNeitherOverlapNorAreCut)
         const bool roomForText = x[b + 1] - x[b] >= 48;
         const IntRect lit = litColumns(alone, 0, W);
         EXPECT_EQ(!lit.isEmpty(), roomForText) << "band " << b << ", " << x[b + 1] - x[b] << " pixels wide";
-        if (lit.isEmpty())
-            continue;
+        if (lit.isEmpty()) continue;
         ++shown;
         EXPECT_GT(lit.left, x[b]) << "band " << b;
         EXPECT_LT(lit.right, x[b + 1]) << "band " << b;
@@ -608,17 +569,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NarrowCase{"low_end_control_loud", 3, 0.0, 0.0, -0.1f, -12.3f}),
     guitest::CaseName());
 
-TEST_F(VantorDisplayTest, HorizontalLineStopsBeforeTheLastColumn)
-{
+TEST_F(VantorDisplayTest, HorizontalLineStopsBeforeTheLastColumn) {
     OwnedImage img(W, H);
     img.fill(kBlack);
-    for (int32_t row : {-1, H})
-        display->drawHorizontalLine(img.view(), row, kCyan);
+    for (int32_t row : {-1, H}) display->drawHorizontalLine(img.view(), row, kCyan);
     display->drawHorizontalLine(img.view(), 7, kCyan);
-    for (int32_t x = 0; x < W; ++x)
-        ASSERT_EQ(img.at(x, 7), x < W - 1 ? kCyan : kBlack) << x;
-    for (int32_t y : {0, 6, 8, H - 1})
-        EXPECT_EQ(img.at(0, y), kBlack);
+    for (int32_t x = 0; x < W; ++x) ASSERT_EQ(img.at(x, 7), x < W - 1 ? kCyan : kBlack) << x;
+    for (int32_t y : {0, 6, 8, H - 1}) EXPECT_EQ(img.at(0, y), kBlack);
 }
 
 // ---- Crossover dragging ----------------------------------------------------------------------
@@ -631,16 +588,13 @@ struct GrabCase {
 
 class GrabTest : public VantorDisplayTest, public ::testing::WithParamInterface<GrabCase> {};
 
-TEST_P(GrabTest, FirstMoveNearAHandleOnTheCentreBandGrabsIt)
-{
+TEST_P(GrabTest, FirstMoveNearAHandleOnTheCentreBandGrabsIt) {
     const GrabCase& c = GetParam();
     press();
     move(c.x, c.y, 0);
-    for (int32_t k = 0; k < 3; ++k)
-        EXPECT_EQ(display->handleHeld(k), k == c.held) << k;
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(display->handleHeld(k), k == c.held) << k;
     display->onDragEnd();
-    for (int32_t k = 0; k < 3; ++k)
-        EXPECT_FALSE(display->handleHeld(k));
+    for (int32_t k = 0; k < 3; ++k) EXPECT_FALSE(display->handleHeld(k));
 }
 
 // Defaults: x1 = 192, x2 = 385, x3 = 577; rows 65 to 109 grab.
@@ -654,8 +608,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GrabCase{"between_handles", 300, 87, -1}, GrabCase{"left_edge", 0, 87, -1}),
     guitest::CaseName());
 
-TEST_F(VantorDisplayTest, NearTwoHandlesTheHigherOneWins)
-{
+TEST_F(VantorDisplayTest, NearTwoHandlesTheHigherOneWins) {
     // F1 at x = 380, F2 at 385, F3 at 390 (placed by the host, closer than the drag allows).
     for (auto [x, held] : {std::pair{385, 2}, {379, 2}, {378, 1}, {374, 1}, {373, 0}}) {
         // Grabbing moves a handle to its drag limits: place them again for every press.
@@ -668,8 +621,7 @@ TEST_F(VantorDisplayTest, NearTwoHandlesTheHigherOneWins)
     }
 }
 
-TEST_F(VantorDisplayTest, PressWithoutMovementGrabsNothingAndALaterMoveOntoAHandleDoes)
-{
+TEST_F(VantorDisplayTest, PressWithoutMovementGrabsNothingAndALaterMoveOntoAHandleDoes) {
     press();
     move(300, 20, 5);       // outside the centre band: nothing
     move(300, kCentre, 0);  // between the handles: nothing
@@ -692,8 +644,7 @@ struct LimitCase {
 
 class DragLimitTest : public VantorDisplayTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(DragLimitTest, HandleStopsAtItsLimit)
-{
+TEST_P(DragLimitTest, HandleStopsAtItsLimit) {
     const LimitCase& c = GetParam();
     press();
     move(c.grabX, kCentre, 0);
@@ -719,15 +670,13 @@ INSTANTIATE_TEST_SUITE_P(Limits, DragLimitTest,
                                            LimitCase{"f3_down_to_f2", 26, 577, -1000, 407, 406}),
                          guitest::CaseName());
 
-TEST_F(VantorDisplayTest, LimitFrequencies)
-{
+TEST_F(VantorDisplayTest, LimitFrequencies) {
     // 11/770 and 758/770 of the 40..20000 Hz logarithmic range; F1 below F2 at x = 385.
     for (auto [n, hz] : {std::pair{11, 43.71}, {758, 18153.8}, {363, 748.9}})
         EXPECT_NEAR(floatParam(24).normalizedToValue(n / double(W)), hz, 0.1);
 }
 
-TEST_F(VantorDisplayTest, HandleMovesByDxOverWidthInSinglePrecision)
-{
+TEST_F(VantorDisplayTest, HandleMovesByDxOverWidthInSinglePrecision) {
     press();
     move(385, kCentre, 0);
     const double before = floatParam(25).normalizedValue();
@@ -736,8 +685,7 @@ TEST_F(VantorDisplayTest, HandleMovesByDxOverWidthInSinglePrecision)
     display->onDragEnd();
 }
 
-TEST_F(VantorDisplayTest, VerticalMovementStoresAndSendsNothing)
-{
+TEST_F(VantorDisplayTest, VerticalMovementStoresAndSendsNothing) {
     press();
     move(385, kCentre, 0);
     const double before = floatParam(25).normalizedValue();
@@ -747,20 +695,17 @@ TEST_F(VantorDisplayTest, VerticalMovementStoresAndSendsNothing)
     display->onDragEnd();
 }
 
-TEST_F(VantorDisplayTest, MovesOutsideTheDisplayAreIgnored)
-{
+TEST_F(VantorDisplayTest, MovesOutsideTheDisplayAreIgnored) {
     press();
     move(385, kCentre, 0);
     const double before = floatParam(25).normalizedValue();
-    for (int32_t x : {0, -5, W, W + 40})
-        move(x, kCentre, 30);
+    for (int32_t x : {0, -5, W, W + 40}) move(x, kCentre, 30);
     EXPECT_EQ(floatParam(25).normalizedValue(), before);
     EXPECT_EQ(host.count(HostEvent::Automation), 0);
     display->onDragEnd();
 }
 
-TEST_F(VantorDisplayTest, HandleBelowItsLimitIsLiftedByTheFirstMoveEitherWay)
-{
+TEST_F(VantorDisplayTest, HandleBelowItsLimitIsLiftedByTheFirstMoveEitherWay) {
     floatParam(24).applyFromHost(0.0);  // 40 Hz, below the 11/770 limit
     press();
     move(3, kCentre, 0);  // grabs F1 at x = 0 and lifts it at once
@@ -768,8 +713,7 @@ TEST_F(VantorDisplayTest, HandleBelowItsLimitIsLiftedByTheFirstMoveEitherWay)
     display->onDragEnd();
 }
 
-TEST_F(VantorDisplayTest, EveryPressIsOneEditGestureOnAllThreeCrossovers)
-{
+TEST_F(VantorDisplayTest, EveryPressIsOneEditGestureOnAllThreeCrossovers) {
     press();
     display->onDragEnd();
     std::vector<HostEvent> want = guitest::crossoverGesture(HostEvent::Begin);
@@ -778,14 +722,12 @@ TEST_F(VantorDisplayTest, EveryPressIsOneEditGestureOnAllThreeCrossovers)
     EXPECT_EQ(host.events, want);
 }
 
-TEST_F(VantorDisplayTest, DragLockIsHeldFromStartToEnd)
-{
+TEST_F(VantorDisplayTest, DragLockIsHeldFromStartToEnd) {
     auto freeElsewhere = [&] {
         bool taken = false;
         std::thread([&] {
             taken = display->dragLock().try_lock();
-            if (taken)
-                display->dragLock().unlock();
+            if (taken) display->dragLock().unlock();
         }).join();
         return taken;
     };
@@ -803,8 +745,7 @@ struct LinearCase {
 
 class SetFrequencyTest : public VantorDisplayTest, public ::testing::WithParamInterface<LinearCase> {};
 
-TEST_P(SetFrequencyTest, LinearMappingLimitedTo40And20000)
-{
+TEST_P(SetFrequencyTest, LinearMappingLimitedTo40And20000) {
     display->setFrequencyFromX(floatParam(25), GetParam().x);
     EXPECT_DOUBLE_EQ(floatParam(25).value(), GetParam().hz);
     EXPECT_EQ(host.count(HostEvent::Automation), 1);

@@ -39,8 +39,7 @@ struct ChildSpec {
 };
 
 // The layout, written out from the editor's tables: band b shifted right by 192 x b.
-std::vector<ChildSpec> expectedChildren()
-{
+std::vector<ChildSpec> expectedChildren() {
     std::vector<ChildSpec> v;
     auto shift = [](IntRect r, int32_t b) { return r.offset(192 * b, 0); };
     for (int32_t b = 0; b < 4; ++b) {
@@ -59,8 +58,7 @@ std::vector<ChildSpec> expectedChildren()
     }
     v.push_back({Kind::Display, -1, {15, 50, 785, 225}});
     v.push_back({Kind::Gloss, -1, {0, 0, 799, 449}});
-    for (int32_t b = 0; b < 4; ++b)
-        v.push_back({Kind::Switch, 20 + b, shift({124, 412, 157, 426}, b)});
+    for (int32_t b = 0; b < 4; ++b) v.push_back({Kind::Switch, 20 + b, shift({124, 412, 157, 426}, b)});
     v.push_back({Kind::Switch, 27, {710, 27, 744, 41}});
     v.push_back({Kind::Knob, 28, {632, 15, 657, 40}});
     v.push_back({Kind::LabelB, 28, {574, 15, 624, 40}});
@@ -70,21 +68,18 @@ std::vector<ChildSpec> expectedChildren()
 
 class EditorTest : public ::testing::Test, protected guitest::ClientWithHost {
 protected:
-    EditorTest()
-    {
+    EditorTest() {
         editor = std::make_unique<gui::VorlaneGUI>(&client);
         window = std::make_unique<framework::HeadlessWindow>(*editor);
         editor->invalidateAll();
         window->render();
     }
-    ~EditorTest() override
-    {
+    ~EditorTest() override {
         window.reset();
         editor.reset();
     }
 
-    std::string labelText(brdgui::UIParamLabel* label)
-    {
+    std::string labelText(brdgui::UIParamLabel* label) {
         char text[brdgui::UIParamLabel::kTextBufferSize];
         const int32_t n = label->copyText(text);
         return std::string(text, size_t(n));
@@ -93,12 +88,13 @@ protected:
 
     // Every pixel of `rect` is the image's pixel blended over the background (nothing else
     // drawn there). `rows` limits the check to the top rows of the rectangle.
-    void expectImageOverBackground(const IntRect& rect, const OwnedImage& image, int32_t frameTop, int32_t rows)
-    {
+    void expectImageOverBackground(const IntRect& rect, const OwnedImage& image, int32_t frameTop,
+                                   int32_t rows) {
         const OwnedImage& bg = editor->background();
         for (int32_t y = 0; y < rows; ++y)
             for (int32_t x = 0; x < rect.width(); ++x) {
-                const RGBA want = framework::blendPixel(image.at(x, frameTop + y), bg.at(rect.left + x, rect.top + y));
+                const RGBA want =
+                    framework::blendPixel(image.at(x, frameTop + y), bg.at(rect.left + x, rect.top + y));
                 ASSERT_EQ(pixel(rect.left + x, rect.top + y), want) << x << "," << y;
             }
     }
@@ -109,8 +105,7 @@ protected:
 
 // ---- Structure --------------------------------------------------------------------------------
 
-TEST_F(EditorTest, FiftyChildrenInOrderWithTheirClassesRectanglesAndParameters)
-{
+TEST_F(EditorTest, FiftyChildrenInOrderWithTheirClassesRectanglesAndParameters) {
     const std::vector<ChildSpec> want = expectedChildren();
     ASSERT_EQ(editor->childCount(), int32_t(want.size()));
     ASSERT_EQ(want.size(), 50u);
@@ -123,47 +118,46 @@ TEST_F(EditorTest, FiftyChildrenInOrderWithTheirClassesRectanglesAndParameters)
         EXPECT_EQ(child->zOrder, 0);
         EXPECT_TRUE(IntRect({0, 0, 800, 450}).contains(child->position));
         switch (spec.kind) {
-        case Kind::Slider: {
-            auto* s = dynamic_cast<framework::UIFilmstripSlider*>(child);
-            ASSERT_NE(s, nullptr);
-            EXPECT_EQ(s->parameter().paramIndex(), spec.param);
-            EXPECT_TRUE(s->isAnimated());
-            break;
-        }
-        case Kind::Knob: {
-            auto* k = dynamic_cast<framework::UIFilmstripKnob*>(child);
-            ASSERT_NE(k, nullptr);
-            EXPECT_EQ(k->parameter().paramIndex(), spec.param);
-            EXPECT_FALSE(k->isAnimated());
-            break;
-        }
-        case Kind::LabelA:
-        case Kind::LabelB:
-            EXPECT_NE(dynamic_cast<brdgui::UIParamLabel*>(child), nullptr);
-            break;
-        case Kind::Switch: {
-            auto* s = dynamic_cast<framework::UIImageSwitch*>(child);
-            ASSERT_NE(s, nullptr);
-            EXPECT_EQ(s->parameter().paramIndex(), spec.param);
-            break;
-        }
-        case Kind::Display:
-            EXPECT_EQ(child, editor->bandDisplay());
-            break;
-        case Kind::Gloss:
-            EXPECT_EQ(typeid(*child), typeid(brdgui::UIBitmap));
-            EXPECT_EQ(child, editor->gloss());
-            break;
-        case Kind::Logo:
-            ASSERT_NE(dynamic_cast<brdgui::UIImageLogo*>(child), nullptr);
-            EXPECT_STREQ(editor->logo()->url(), std::string(client.identity().homepage).c_str());
-            break;
+            case Kind::Slider: {
+                auto* s = dynamic_cast<framework::UIFilmstripSlider*>(child);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->parameter().paramIndex(), spec.param);
+                EXPECT_TRUE(s->isAnimated());
+                break;
+            }
+            case Kind::Knob: {
+                auto* k = dynamic_cast<framework::UIFilmstripKnob*>(child);
+                ASSERT_NE(k, nullptr);
+                EXPECT_EQ(k->parameter().paramIndex(), spec.param);
+                EXPECT_FALSE(k->isAnimated());
+                break;
+            }
+            case Kind::LabelA:
+            case Kind::LabelB:
+                EXPECT_NE(dynamic_cast<brdgui::UIParamLabel*>(child), nullptr);
+                break;
+            case Kind::Switch: {
+                auto* s = dynamic_cast<framework::UIImageSwitch*>(child);
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->parameter().paramIndex(), spec.param);
+                break;
+            }
+            case Kind::Display:
+                EXPECT_EQ(child, editor->bandDisplay());
+                break;
+            case Kind::Gloss:
+                EXPECT_EQ(typeid(*child), typeid(brdgui::UIBitmap));
+                EXPECT_EQ(child, editor->gloss());
+                break;
+            case Kind::Logo:
+                ASSERT_NE(dynamic_cast<brdgui::UIImageLogo*>(child), nullptr);
+                EXPECT_STREQ(editor->logo()->url(), std::string(client.identity().homepage).c_str());
+                break;
         }
     }
 }
 
-TEST_F(EditorTest, EditorIs800By450AndRepaintsExactly)
-{
+TEST_F(EditorTest, EditorIs800By450AndRepaintsExactly) {
     int w = 0, h = 0;
     editor->windowSize(w, h);
     EXPECT_EQ(w, 800);
@@ -173,8 +167,7 @@ TEST_F(EditorTest, EditorIs800By450AndRepaintsExactly)
     EXPECT_EQ(editor->background().height(), 450);
 }
 
-TEST_F(EditorTest, NamedAccessorsMatchTheChildList)
-{
+TEST_F(EditorTest, NamedAccessorsMatchTheChildList) {
     for (int32_t b = 0; b < 4; ++b) {
         const auto& w = editor->band(b);
         const framework::UIElement* controls[] = {w.thresholdSlider, w.attackKnob, w.releaseKnob, w.ratioKnob,
@@ -193,15 +186,13 @@ TEST_F(EditorTest, NamedAccessorsMatchTheChildList)
     EXPECT_EQ(editor->logo(), editor->child(49));
 }
 
-TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction)
-{
+TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction) {
     // Threshold: slider, label, band display; attack to gain: knob and label; solo and auto
     // gain: switch; crossovers: band display; output gain: knob and label.
     std::array<int32_t, 29> want{};
     for (int32_t b = 0; b < 4; ++b) {
         want[size_t(5 * b)] = 3;
-        for (int32_t i = 1; i < 5; ++i)
-            want[size_t(5 * b + i)] = 2;
+        for (int32_t i = 1; i < 5; ++i) want[size_t(5 * b + i)] = 2;
         want[size_t(20 + b)] = 1;
     }
     want[24] = want[25] = want[26] = 1;
@@ -211,8 +202,7 @@ TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction)
     window.reset();
     editor.reset();
     std::array<int32_t, 29> before{};
-    for (int32_t i = 0; i < 29; ++i)
-        before[size_t(i)] = client.parameterAt(i)->listenerCount();
+    for (int32_t i = 0; i < 29; ++i) before[size_t(i)] = client.parameterAt(i)->listenerCount();
 
     editor = std::make_unique<gui::VorlaneGUI>(&client);
     for (int32_t i = 0; i < 29; ++i)
@@ -223,8 +213,7 @@ TEST_F(EditorTest, ListenersPerParameterAndNoneLeftAfterDestruction)
         EXPECT_EQ(client.parameterAt(i)->listenerCount(), before[size_t(i)]) << i;
 }
 
-TEST_F(EditorTest, LabelsAtTheDefaults)
-{
+TEST_F(EditorTest, LabelsAtTheDefaults) {
     for (int32_t b = 0; b < 4; ++b) {
         const auto& w = editor->band(b);
         EXPECT_EQ(labelText(w.thresholdLabel), "-3.00dB");
@@ -236,8 +225,7 @@ TEST_F(EditorTest, LabelsAtTheDefaults)
     EXPECT_EQ(labelText(editor->outputGainLabel()), "0.00 dB");
 }
 
-TEST_F(EditorTest, EachLabelFollowsItsOwnBandsParameter)
-{
+TEST_F(EditorTest, EachLabelFollowsItsOwnBandsParameter) {
     // Distinct values per band: kind A keeps 4 digits, kind B 3.
     for (int32_t b = 0; b < 4; ++b) {
         floatParam(5 * b).applyFromHost(floatParam(5 * b).valueToNormalized(-10.0 - b));
@@ -267,8 +255,7 @@ struct FrameCase {
 
 class FrameTest : public EditorTest, public ::testing::WithParamInterface<FrameCase> {};
 
-TEST_P(FrameTest, ControlShowsItsFilmstripFrameOverTheBackground)
-{
+TEST_P(FrameTest, ControlShowsItsFilmstripFrameOverTheBackground) {
     const FrameCase& c = GetParam();
     client.parameterAt(c.param)->applyFromHost(c.normalized);
     window->render();
@@ -276,28 +263,32 @@ TEST_P(FrameTest, ControlShowsItsFilmstripFrameOverTheBackground)
     const IntRect r = child->position;
     const bool slider = r.height() == 170;
     const bool small = r.height() == 25;
-    const OwnedImage strip = slider  ? framework::decodeImageRgba(gui::assets::slider_png, gui::assets::slider_png_size)
-                             : small ? framework::decodeImageRgba(gui::assets::knob_small_png,
-                                                                  gui::assets::knob_small_png_size)
-                                     : framework::decodeImageRgba(gui::assets::knob_png, gui::assets::knob_png_size);
+    const OwnedImage strip =
+        slider  ? framework::decodeImageRgba(gui::assets::slider_png, gui::assets::slider_png_size)
+        : small ? framework::decodeImageRgba(gui::assets::knob_small_png, gui::assets::knob_small_png_size)
+                : framework::decodeImageRgba(gui::assets::knob_png, gui::assets::knob_png_size);
     ASSERT_EQ(strip.height(), 60 * r.height());
     // The slider's last rows lie under its threshold label; compare above them.
     expectImageOverBackground(r, strip, c.frame * r.height(), slider ? 160 : r.height());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, FrameTest,
-    ::testing::Values(FrameCase{"band_knob_min", 11, 11, 0.0, 0}, FrameCase{"band_knob_half", 11, 11, 0.5, 30},
-                      FrameCase{"band_knob_max", 11, 11, 1.0, 59}, FrameCase{"output_knob_min", 47, 28, 0.0, 0},
-                      FrameCase{"output_knob_half", 47, 28, 0.5, 30}, FrameCase{"output_knob_max", 47, 28, 1.0, 59},
-                      FrameCase{"slider_min", 5, 5, 0.0, 0}, FrameCase{"slider_half", 5, 5, 0.5, 30},
-                      FrameCase{"slider_max", 5, 5, 1.0, 59}),
-    guitest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Frames, FrameTest,
+                         ::testing::Values(FrameCase{"band_knob_min", 11, 11, 0.0, 0},
+                                           FrameCase{"band_knob_half", 11, 11, 0.5, 30},
+                                           FrameCase{"band_knob_max", 11, 11, 1.0, 59},
+                                           FrameCase{"output_knob_min", 47, 28, 0.0, 0},
+                                           FrameCase{"output_knob_half", 47, 28, 0.5, 30},
+                                           FrameCase{"output_knob_max", 47, 28, 1.0, 59},
+                                           FrameCase{"slider_min", 5, 5, 0.0, 0},
+                                           FrameCase{"slider_half", 5, 5, 0.5, 30},
+                                           FrameCase{"slider_max", 5, 5, 1.0, 59}),
+                         guitest::CaseName());
 
-TEST_F(EditorTest, SwitchesShowTheOnImageWhileTheirParameterIsOn)
-{
-    const OwnedImage on = framework::decodeImageRgba(gui::assets::switch_on_png, gui::assets::switch_on_png_size);
-    const OwnedImage off = framework::decodeImageRgba(gui::assets::switch_off_png, gui::assets::switch_off_png_size);
+TEST_F(EditorTest, SwitchesShowTheOnImageWhileTheirParameterIsOn) {
+    const OwnedImage on =
+        framework::decodeImageRgba(gui::assets::switch_on_png, gui::assets::switch_on_png_size);
+    const OwnedImage off =
+        framework::decodeImageRgba(gui::assets::switch_off_png, gui::assets::switch_off_png_size);
     const IntRect solo = editor->band(2).soloSwitch->position;
     const IntRect autoGain = editor->autoGainSwitch()->position;
     expectImageOverBackground(solo, off, 0, 14);
@@ -312,8 +303,7 @@ TEST_F(EditorTest, SwitchesShowTheOnImageWhileTheirParameterIsOn)
     expectImageOverBackground(editor->band(1).soloSwitch->position, off, 0, 14);
 }
 
-TEST_F(EditorTest, HostAutomationOfAThresholdRepaintsSliderLabelAndBandDisplay)
-{
+TEST_F(EditorTest, HostAutomationOfAThresholdRepaintsSliderLabelAndBandDisplay) {
     IntRect queued[framework::UIContext::kQueueCapacity];
     editor->uiContext().takeQueued(queued);
 
@@ -324,16 +314,14 @@ TEST_F(EditorTest, HostAutomationOfAThresholdRepaintsSliderLabelAndBandDisplay)
                                        editor->band(1).thresholdLabel->position,
                                        editor->bandDisplay()->position};
     EXPECT_EQ(got.size(), want.size());
-    for (const IntRect& r : want)
-        EXPECT_NE(std::find(got.begin(), got.end(), r), got.end());
+    for (const IntRect& r : want) EXPECT_NE(std::find(got.begin(), got.end(), r), got.end());
 
     EXPECT_EQ(labelText(editor->band(1).thresholdLabel), "-27.0dB");
     EXPECT_EQ(editor->band(1).thresholdSlider->currentFrame(), 15);  // roundf(59 x 0.25)
 
     // Repainted, the band display shows the line on row 174 - roundf(174 x 0.25) = 130 of the
     // low-mid span (x1 = 192 to x2 - 1 = 384), with ticks at its ends.
-    for (int32_t i = 0; i < n; ++i)
-        editor->uiContext().queueRedraw(queued[i]);
+    for (int32_t i = 0; i < n; ++i) editor->uiContext().queueRedraw(queued[i]);
     window->render();
     const framework::ConstImageView buffer = editor->bandDisplay()->colourBuffer();
     constexpr RGBA kCyan{0, 255, 242, 255};
@@ -342,8 +330,7 @@ TEST_F(EditorTest, HostAutomationOfAThresholdRepaintsSliderLabelAndBandDisplay)
     EXPECT_NE(buffer.at(300, 14), kCyan);  // the old line is gone
 }
 
-TEST_F(EditorTest, GlossLiesOverTheBandDisplayOnly)
-{
+TEST_F(EditorTest, GlossLiesOverTheBandDisplayOnly) {
     const OwnedImage gloss = framework::decodeImageRgba(gui::assets::gloss_png, gui::assets::gloss_png_size);
     ASSERT_EQ(gloss.width(), 800);
     ASSERT_EQ(gloss.height(), 450);
@@ -357,14 +344,13 @@ TEST_F(EditorTest, GlossLiesOverTheBandDisplayOnly)
     const auto* display = editor->bandDisplay();
     const framework::ConstImageView buffer = display->colourBuffer();
     for (auto [x, y] : {std::pair{20, 60}, {400, 100}, {700, 200}}) {
-        const RGBA under = framework::compositeRounded(buffer.at(x - 15, y - 50),
-                                                       editor->background().at(x, y), 255);
+        const RGBA under =
+            framework::compositeRounded(buffer.at(x - 15, y - 50), editor->background().at(x, y), 255);
         EXPECT_EQ(pixel(x, y), framework::blendPixel(gloss.at(x, y), under)) << x << "," << y;
     }
 }
 
-TEST(EditorArtwork, SizesFrameLayoutsAndTransparentEdges)
-{
+TEST(EditorArtwork, SizesFrameLayoutsAndTransparentEdges) {
     struct Asset {
         const char* name;
         const unsigned char* data;
@@ -396,23 +382,21 @@ TEST(EditorArtwork, SizesFrameLayoutsAndTransparentEdges)
             ASSERT_EQ(background.at(x, y).a, 255) << x << "," << y;
     // The solo switches show 33 of the 34 columns: the last one is kept transparent.
     for (const unsigned char* png : {switch_on_png, switch_off_png}) {
-        const OwnedImage img = framework::decodeImageRgba(png, png == switch_on_png ? switch_on_png_size
-                                                                                    : switch_off_png_size);
-        for (int32_t y = 0; y < img.height(); ++y)
-            EXPECT_EQ(img.at(33, y).a, 0) << y;
+        const OwnedImage img =
+            framework::decodeImageRgba(png, png == switch_on_png ? switch_on_png_size : switch_off_png_size);
+        for (int32_t y = 0; y < img.height(); ++y) EXPECT_EQ(img.at(33, y).a, 0) << y;
     }
 }
 
 // ---- Mouse ------------------------------------------------------------------------------------
 
-TEST_F(EditorTest, ClickOnASwitchInvertsItsParameterAsOneEdit)
-{
+TEST_F(EditorTest, ClickOnASwitchInvertsItsParameterAsOneEdit) {
     const IntRect r = editor->band(3).soloSwitch->position;
     window->press(r.left + 5, r.top + 5);
     window->release(r.left + 5, r.top + 5);
     EXPECT_TRUE(boolParam(23).value());
-    const std::vector<HostEvent> want = {{HostEvent::Begin, 23}, {HostEvent::Automation, 23, 1.0f},
-                                         {HostEvent::End, 23}};
+    const std::vector<HostEvent> want = {
+        {HostEvent::Begin, 23}, {HostEvent::Automation, 23, 1.0f}, {HostEvent::End, 23}};
     EXPECT_EQ(host.events, want);
 
     host.events.clear();
@@ -430,12 +414,10 @@ struct PressCase {
 
 class PressTest : public EditorTest, public ::testing::WithParamInterface<PressCase> {};
 
-TEST_P(PressTest, VerticalDragFromAPointReachesTheControlUnderIt)
-{
+TEST_P(PressTest, VerticalDragFromAPointReachesTheControlUnderIt) {
     const PressCase& c = GetParam();
     std::array<double, 29> before{};
-    for (int32_t i = 0; i < 29; ++i)
-        before[size_t(i)] = client.parameterAt(i)->normalizedValue();
+    for (int32_t i = 0; i < 29; ++i) before[size_t(i)] = client.parameterAt(i)->normalizedValue();
 
     window->drag(c.x, c.y, 0, -20, 4);
     for (int32_t i = 0; i < 29; ++i) {
@@ -449,15 +431,16 @@ TEST_P(PressTest, VerticalDragFromAPointReachesTheControlUnderIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, PressTest,
-    ::testing::Values(PressCase{"attack_centre_under_its_label", 110, 278, 1},
-                      PressCase{"attack_corner_outside_circle", 86, 254, -1},
-                      PressCase{"gain_high_band", 150 + 576 + 25, 362, 19},
-                      PressCase{"threshold_slider_anywhere", 35 + 192, 230, 5},
-                      PressCase{"output_gain_knob", 644, 27, 28}, PressCase{"empty_panel", 300, 440, -1},
-                      PressCase{"title", 100, 20, -1}, PressCase{"label_value_box", 111, 243, -1}),
-    guitest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Points, PressTest,
+                         ::testing::Values(PressCase{"attack_centre_under_its_label", 110, 278, 1},
+                                           PressCase{"attack_corner_outside_circle", 86, 254, -1},
+                                           PressCase{"gain_high_band", 150 + 576 + 25, 362, 19},
+                                           PressCase{"threshold_slider_anywhere", 35 + 192, 230, 5},
+                                           PressCase{"output_gain_knob", 644, 27, 28},
+                                           PressCase{"empty_panel", 300, 440, -1},
+                                           PressCase{"title", 100, 20, -1},
+                                           PressCase{"label_value_box", 111, 243, -1}),
+                         guitest::CaseName());
 
 struct SweepCase {
     const char* name;
@@ -470,8 +453,7 @@ struct SweepCase {
 
 class SweepTest : public EditorTest, public ::testing::WithParamInterface<SweepCase> {};
 
-TEST_P(SweepTest, DragDistanceForTheWholeRange)
-{
+TEST_P(SweepTest, DragDistanceForTheWholeRange) {
     const SweepCase& c = GetParam();
     client.parameterAt(c.param)->applyFromHost(0.0);
     framework::MouseState mods;
@@ -480,19 +462,17 @@ TEST_P(SweepTest, DragDistanceForTheWholeRange)
     EXPECT_NEAR(client.parameterAt(c.param)->normalizedValue(), c.normalized, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sensitivities, SweepTest,
-    ::testing::Values(SweepCase{"band_knob_200px", 175, 362, 4, 200, false, 1.0},
-                      SweepCase{"band_knob_100px", 175, 362, 4, 100, false, 0.5},
-                      SweepCase{"band_knob_fine_200px", 175, 362, 4, 200, true, 0.1},
-                      SweepCase{"output_knob_100px", 644, 27, 28, 100, false, 1.0},
-                      SweepCase{"output_knob_50px", 644, 27, 28, 50, false, 0.5},
-                      SweepCase{"slider_85px", 46, 300, 0, 85, false, 85 * 1.4 / 170},
-                      SweepCase{"slider_122px", 46, 300, 0, 122, false, 1.0}),
-    guitest::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sensitivities, SweepTest,
+                         ::testing::Values(SweepCase{"band_knob_200px", 175, 362, 4, 200, false, 1.0},
+                                           SweepCase{"band_knob_100px", 175, 362, 4, 100, false, 0.5},
+                                           SweepCase{"band_knob_fine_200px", 175, 362, 4, 200, true, 0.1},
+                                           SweepCase{"output_knob_100px", 644, 27, 28, 100, false, 1.0},
+                                           SweepCase{"output_knob_50px", 644, 27, 28, 50, false, 0.5},
+                                           SweepCase{"slider_85px", 46, 300, 0, 85, false, 85 * 1.4 / 170},
+                                           SweepCase{"slider_122px", 46, 300, 0, 122, false, 1.0}),
+                         guitest::CaseName());
 
-TEST_F(EditorTest, DisplayPressOpensTheCrossoverGestureAndASecondButtonEndsIt)
-{
+TEST_F(EditorTest, DisplayPressOpensTheCrossoverGestureAndASecondButtonEndsIt) {
     window->press(400, 137);
     EXPECT_EQ(host.events, guitest::crossoverGesture(HostEvent::Begin));
 
@@ -511,14 +491,12 @@ TEST_F(EditorTest, DisplayPressOpensTheCrossoverGestureAndASecondButtonEndsIt)
     bool free = false;
     std::thread([&] {
         free = editor->bandDisplay()->dragLock().try_lock();
-        if (free)
-            editor->bandDisplay()->dragLock().unlock();
+        if (free) editor->bandDisplay()->dragLock().unlock();
     }).join();
     EXPECT_TRUE(free);
 }
 
-TEST_F(EditorTest, DraggingAHandleInTheWindowMovesItsCrossover)
-{
+TEST_F(EditorTest, DraggingAHandleInTheWindowMovesItsCrossover) {
     // F2 at x = 385 of the display: window (400, 137).
     const double before = floatParam(25).normalizedValue();
     window->drag(400, 137, 77, 0, 7);
@@ -530,11 +508,10 @@ TEST_F(EditorTest, DraggingAHandleInTheWindowMovesItsCrossover)
 
 // Hosts stop processing with the transport, so a user often drags with no level hand-off: the
 // handle, its text and the bands must still follow every drag event.
-TEST_F(EditorTest, DraggedHandleFollowsThePointerWithNoAudio)
-{
+TEST_F(EditorTest, DraggedHandleFollowsThePointerWithNoAudio) {
     const gui::VantorDisplay& display = *editor->bandDisplay();
-    const auto handle = framework::decodeImageRgba(gui::assets::crossover_handle_png,
-                                                   gui::assets::crossover_handle_png_size);
+    const auto handle =
+        framework::decodeImageRgba(gui::assets::crossover_handle_png, gui::assets::crossover_handle_png_size);
     const RGBA knobCentre = handle.at(11, 11);
     ASSERT_EQ(knobCentre.a, 255);
     window->press(400, 137);  // on F2 (display x = 385, the centre row)
@@ -569,31 +546,24 @@ TEST_F(EditorTest, DraggedHandleFollowsThePointerWithNoAudio)
 class ClosingHost : public guitest::HostRecorder {
 public:
     ClosingHost(framework::IGraphics& editor, HostEvent::Kind closeOn, int32_t occurrence)
-        : editor_(editor), closeOn_(closeOn), countdown_(occurrence)
-    {
-    }
-    void notifyEditStart(int32_t index) override
-    {
+        : editor_(editor), closeOn_(closeOn), countdown_(occurrence) {}
+    void notifyEditStart(int32_t index) override {
         HostRecorder::notifyEditStart(index);
         maybeClose(HostEvent::Begin);
     }
-    void notifyAutomation(int32_t index, float value) override
-    {
+    void notifyAutomation(int32_t index, float value) override {
         HostRecorder::notifyAutomation(index, value);
         maybeClose(HostEvent::Automation);
     }
-    void notifyEditEnd(int32_t index) override
-    {
+    void notifyEditEnd(int32_t index) override {
         HostRecorder::notifyEditEnd(index);
         maybeClose(HostEvent::End);
     }
     bool closed = false;
 
 private:
-    void maybeClose(HostEvent::Kind kind)
-    {
-        if (closed || kind != closeOn_ || --countdown_ > 0)
-            return;
+    void maybeClose(HostEvent::Kind kind) {
+        if (closed || kind != closeOn_ || --countdown_ > 0) return;
         closed = true;
         editor_.closeWindow();
         // Marks the return from this callback: what follows reached the host after it.
@@ -610,30 +580,24 @@ struct CloseCase {
     bool doubleClick;
     int32_t moveBy;  // horizontal and upward movement after the press (0: none)
     HostEvent::Kind closeOn;
-    int32_t occurrence;  // close at this begin / automation / end (1 = the first)
+    int32_t occurrence;            // close at this begin / automation / end (1 = the first)
     std::vector<HostEvent> heard;  // what the host hears; kBack marks the return from the closing callback
 };
 
-void PrintTo(const CloseCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class CloseInCallbackTest : public EditorTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseInCallbackTest, HostHearsOnlyTheEndsOfWhatBeganAfterItClosesTheEditor)
-{
+TEST_P(CloseInCallbackTest, HostHearsOnlyTheEndsOfWhatBeganAfterItClosesTheEditor) {
     const CloseCase& c = GetParam();
     ASSERT_TRUE(editor->openWindow(nullptr));
     std::array<double, 29> before{};
-    for (int32_t i = 0; i < 29; ++i)
-        before[size_t(i)] = client.parameterAt(i)->normalizedValue();
+    for (int32_t i = 0; i < 29; ++i) before[size_t(i)] = client.parameterAt(i)->normalizedValue();
     ClosingHost closing(*editor, c.closeOn, c.occurrence);
     client.setHostCommand(&closing);
 
     window->press(c.x, c.y, framework::MouseButton::Left, {}, c.doubleClick);
-    for (int32_t i = 1; i <= 3 && c.moveBy != 0; ++i)
-        window->move(c.x + c.moveBy * i, c.y - c.moveBy * i);
+    for (int32_t i = 1; i <= 3 && c.moveBy != 0; ++i) window->move(c.x + c.moveBy * i, c.y - c.moveBy * i);
     window->release(c.x + 3 * c.moveBy, c.y - 3 * c.moveBy);
     client.setHostCommand(&host);
 
@@ -661,30 +625,75 @@ INSTANTIATE_TEST_SUITE_P(
     Presses, CloseInCallbackTest,
     ::testing::Values(
         CloseCase{"display_first_begin", 400, 137, false, 0, kBegin, 1, {{kBegin, 24}, kBack, {kEnd, 24}}},
-        CloseCase{"display_second_begin", 400, 137, false, 0, kBegin, 2,
+        CloseCase{"display_second_begin",
+                  400,
+                  137,
+                  false,
+                  0,
+                  kBegin,
+                  2,
                   {{kBegin, 24}, {kBegin, 25}, kBack, {kEnd, 24}, {kEnd, 25}}},
-        CloseCase{"display_drag_change", 400, 137, false, 4, kChange, 1,
-                  {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kChange, 25}, kBack, {kEnd, 24}, {kEnd, 25}, {kEnd, 26}}},
-        CloseCase{"display_first_end", 400, 137, false, 0, kEnd, 1,
+        CloseCase{"display_drag_change",
+                  400,
+                  137,
+                  false,
+                  4,
+                  kChange,
+                  1,
+                  {{kBegin, 24},
+                   {kBegin, 25},
+                   {kBegin, 26},
+                   {kChange, 25},
+                   kBack,
+                   {kEnd, 24},
+                   {kEnd, 25},
+                   {kEnd, 26}}},
+        CloseCase{"display_first_end",
+                  400,
+                  137,
+                  false,
+                  0,
+                  kEnd,
+                  1,
                   {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kEnd, 24}, kBack, {kEnd, 25}, {kEnd, 26}}},
         CloseCase{"knob_double_click_begin", 175, 362, true, 0, kBegin, 1, {{kBegin, 4}, kBack, {kEnd, 4}}},
-        CloseCase{"knob_double_click_reset", 175, 362, true, 0, kChange, 1, {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
-        CloseCase{"knob_drag_change", 175, 362, false, 5, kChange, 1, {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
+        CloseCase{"knob_double_click_reset",
+                  175,
+                  362,
+                  true,
+                  0,
+                  kChange,
+                  1,
+                  {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
+        CloseCase{"knob_drag_change",
+                  175,
+                  362,
+                  false,
+                  5,
+                  kChange,
+                  1,
+                  {{kBegin, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
         CloseCase{"slider_begin", 46, 300, false, 5, kBegin, 1, {{kBegin, 0}, kBack, {kEnd, 0}}},
         CloseCase{"switch_begin", 130, 418, false, 0, kBegin, 1, {{kBegin, 20}, kBack, {kEnd, 20}}},
-        CloseCase{"switch_change", 130, 418, false, 0, kChange, 1, {{kBegin, 20}, {kChange, 20}, kBack, {kEnd, 20}}}),
+        CloseCase{"switch_change",
+                  130,
+                  418,
+                  false,
+                  0,
+                  kChange,
+                  1,
+                  {{kBegin, 20}, {kChange, 20}, kBack, {kEnd, 20}}}),
     guitest::CaseName());
 
 // A second button pressed during a drag ends that drag first; when the host closes the editor
 // in the end's callback, the press must not begin a gesture on the closed editor: its window
 // is gone, so no release would ever end it.
-TEST_F(EditorTest, APressWhoseDragEndClosesTheEditorBeginsNothing)
-{
+TEST_F(EditorTest, APressWhoseDragEndClosesTheEditorBeginsNothing) {
     ASSERT_TRUE(editor->openWindow(nullptr));
     ClosingHost closing(*editor, HostEvent::End, 1);
     client.setHostCommand(&closing);
-    window->press(175, 362);                                // knob of parameter 4
-    window->press(110, 362, framework::MouseButton::Right); // knob of parameter 3
+    window->press(175, 362);                                 // knob of parameter 4
+    window->press(110, 362, framework::MouseButton::Right);  // knob of parameter 3
     client.setHostCommand(&host);
 
     ASSERT_TRUE(closing.closed);
@@ -697,14 +706,10 @@ TEST_F(EditorTest, APressWhoseDragEndClosesTheEditorBeginsNothing)
 class NestingHost : public guitest::HostRecorder {
 public:
     NestingHost(framework::IGraphics& editor, framework::HeadlessWindow& window, int32_t x, int32_t y)
-        : editor_(editor), window_(window), x_(x), y_(y)
-    {
-    }
-    void notifyAutomation(int32_t index, float value) override
-    {
+        : editor_(editor), window_(window), x_(x), y_(y) {}
+    void notifyAutomation(int32_t index, float value) override {
         HostRecorder::notifyAutomation(index, value);
-        if (entered_)
-            return;
+        if (entered_) return;
         entered_ = true;
         window_.move(x_, y_);
         editor_.closeWindow();
@@ -718,8 +723,7 @@ private:
     bool entered_ = false;
 };
 
-TEST_F(EditorTest, APointerMoveInsideTheClosingCallbackEndsTheDragOnce)
-{
+TEST_F(EditorTest, APointerMoveInsideTheClosingCallbackEndsTheDragOnce) {
     struct Case {
         const char* name;
         int32_t x, y;
@@ -727,8 +731,17 @@ TEST_F(EditorTest, APointerMoveInsideTheClosingCallbackEndsTheDragOnce)
     };
     const Case cases[] = {
         {"knob", 175, 362, {{kBegin, 4}, {kChange, 4}, {kChange, 4}, kBack, {kEnd, 4}}},
-        {"display", 400, 137,
-         {{kBegin, 24}, {kBegin, 25}, {kBegin, 26}, {kChange, 25}, {kChange, 25}, kBack, {kEnd, 24}, {kEnd, 25},
+        {"display",
+         400,
+         137,
+         {{kBegin, 24},
+          {kBegin, 25},
+          {kBegin, 26},
+          {kChange, 25},
+          {kChange, 25},
+          kBack,
+          {kEnd, 24},
+          {kEnd, 25},
           {kEnd, 26}}},
     };
     for (const Case& c : cases) {
@@ -747,8 +760,7 @@ TEST_F(EditorTest, APointerMoveInsideTheClosingCallbackEndsTheDragOnce)
     }
 }
 
-TEST_F(EditorTest, LogoOpensTheHomePage)
-{
+TEST_F(EditorTest, LogoOpensTheHomePage) {
     static std::string opened;
     opened.clear();
     framework::setOpenUrlHandler([](const char* url) { opened = url; });
@@ -760,11 +772,9 @@ TEST_F(EditorTest, LogoOpensTheHomePage)
 
 // ---- Lifecycle --------------------------------------------------------------------------------
 
-TEST_F(EditorTest, ClosingAndReopeningKeepsTheSameWidgets)
-{
+TEST_F(EditorTest, ClosingAndReopeningKeepsTheSameWidgets) {
     std::vector<framework::UIElement*> children;
-    for (int32_t i = 0; i < editor->childCount(); ++i)
-        children.push_back(editor->child(i));
+    for (int32_t i = 0; i < editor->childCount(); ++i) children.push_back(editor->child(i));
 
     ASSERT_TRUE(editor->openWindow(nullptr));
     editor->closeWindow();
@@ -772,14 +782,12 @@ TEST_F(EditorTest, ClosingAndReopeningKeepsTheSameWidgets)
     ASSERT_TRUE(editor->openWindow(nullptr));
 
     ASSERT_EQ(editor->childCount(), 50);
-    for (int32_t i = 0; i < 50; ++i)
-        EXPECT_EQ(editor->child(i), children[size_t(i)]);
+    for (int32_t i = 0; i < 50; ++i) EXPECT_EQ(editor->child(i), children[size_t(i)]);
     EXPECT_EQ(labelText(editor->band(0).attackLabel), "150.0ms");
     editor->closeWindow();
 }
 
-TEST_F(EditorTest, ProcessingHandsTheBandLevelsToTheClientsEditor)
-{
+TEST_F(EditorTest, ProcessingHandsTheBandLevelsToTheClientsEditor) {
     framework::IGraphics* made = client.editor();
     ASSERT_NE(made, nullptr);
     auto* root = dynamic_cast<gui::VorlaneGUI*>(made);

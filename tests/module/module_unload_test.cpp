@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
         if (!closeModule(m)) fail("cannot unload", path);
     }
     const long long growth = memoryInUse() - before;
-    std::printf("module-unload-test: %s: memory in use changed by %lld bytes over %d load/unload cycles\n", path,
-                growth, cycles);
+    std::printf("module-unload-test: %s: memory in use changed by %lld bytes over %d load/unload cycles\n",
+                path, growth, cycles);
     if (growth > kAllowedGrowth) {
         std::printf("FAILED: more than %lld bytes (%lld bytes a cycle)\n", kAllowedGrowth, growth / cycles);
         return 1;

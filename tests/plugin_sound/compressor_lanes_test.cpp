@@ -37,19 +37,16 @@ struct TwoGraphs {
     VantrisCompressor lanes[4][2];
     VantrisCompressor plain[4][2];
 
-    explicit TwoGraphs(float rate)
-    {
+    explicit TwoGraphs(float rate) {
         for (auto* set : {&lanes, &plain}) {
             for (auto& band : *set) {
                 band[0].linkStereo(band[1]);
-                for (auto& c : band)
-                    c.initialize(rate, 10, 100, -20, 4, 1);
+                for (auto& c : band) c.initialize(rate, 10, 100, -20, 4, 1);
             }
         }
     }
 
-    void set(int band, int channel, const Settings& s)
-    {
+    void set(int band, int channel, const Settings& s) {
         for (auto* set : {&lanes, &plain}) {
             VantrisCompressor& c = (*set)[band][channel];
             c.setParameters(s.attackMs, s.releaseMs, s.thresholdDb, s.ratio, s.makeup);
@@ -59,10 +56,8 @@ struct TwoGraphs {
 
     // One run of `frames` frames of x through both; y gets the lanes' outputs, expected the
     // plain ones.
-    void run(const CompressorLanes::Frames& x, CompressorLanes::Frames& y,
-             CompressorLanes::Frames& expected, int frames, int channels,
-             plugin::gains::Kernel kernel = plugin::gains::kernel())
-    {
+    void run(const CompressorLanes::Frames& x, CompressorLanes::Frames& y, CompressorLanes::Frames& expected,
+             int frames, int channels, plugin::gains::Kernel kernel = plugin::gains::kernel()) {
         CompressorLanes engine(kernel);
         engine.load({&lanes[0][0], &lanes[1][0], &lanes[2][0], &lanes[3][0]},
                     {&lanes[0][1], &lanes[1][1], &lanes[2][1], &lanes[3][1]});
@@ -70,13 +65,11 @@ struct TwoGraphs {
         engine.store(channels);
         for (int k = 0; k < frames; ++k)
             for (int c = 0; c < channels; ++c)
-                for (int b = 0; b < 4; ++b)
-                    expected[k][c][b] = plain[b][c].processSample(x[k][c][b]);
+                for (int b = 0; b < 4; ++b) expected[k][c][b] = plain[b][c].processSample(x[k][c][b]);
     }
 
     // Every state a compressor keeps, for both sets.
-    void expectSameStates(const std::string& where) const
-    {
+    void expectSameStates(const std::string& where) const {
         for (int b = 0; b < 4; ++b) {
             for (int c = 0; c < 2; ++c) {
                 const VantrisCompressor& l = lanes[b][c];
@@ -87,26 +80,25 @@ struct TwoGraphs {
                 const float want[] = {p.envelope(), p.inputDetector().currentEnvelope(),
                                       p.outputDetector().currentEnvelope(), p.gainReduction(),
                                       p.peakGainReduction()};
-                const char* names[] = {"envelope", "input detector", "output detector",
-                                       "gain reduction", "peak gain reduction"};
+                const char* names[] = {"envelope", "input detector", "output detector", "gain reduction",
+                                       "peak gain reduction"};
                 for (int v = 0; v < 5; ++v)
                     ASSERT_EQ(bitsOf(got[v]), bitsOf(want[v]))
-                        << where << ", band " << b << " channel " << c << ": " << names[v] << " "
-                        << got[v] << " vs " << want[v];
+                        << where << ", band " << b << " channel " << c << ": " << names[v] << " " << got[v]
+                        << " vs " << want[v];
             }
         }
     }
 };
 
-void expectSameOutputs(const CompressorLanes::Frames& y, const CompressorLanes::Frames& expected,
-                       int frames, int channels, const std::string& where)
-{
+void expectSameOutputs(const CompressorLanes::Frames& y, const CompressorLanes::Frames& expected, int frames,
+                       int channels, const std::string& where) {
     for (int k = 0; k < frames; ++k)
         for (int c = 0; c < channels; ++c)
             for (int b = 0; b < 4; ++b)
                 ASSERT_EQ(bitsOf(y[k][c][b]), bitsOf(expected[k][c][b]))
-                    << where << ", frame " << k << " channel " << c << " band " << b << ": "
-                    << y[k][c][b] << " vs " << expected[k][c][b];
+                    << where << ", frame " << k << " channel " << c << " band " << b << ": " << y[k][c][b]
+                    << " vs " << expected[k][c][b];
 }
 
 struct LanesCase {
@@ -120,12 +112,10 @@ struct LanesCase {
 
 class CompressorLanesAgainstPlain : public ::testing::TestWithParam<LanesCase> {};
 
-TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun)
-{
+TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun) {
     const LanesCase& k = GetParam();
     std::optional<framework::FloatingPointGuard> guard;
-    if (k.flushToZero)
-        guard.emplace();
+    if (k.flushToZero) guard.emplace();
     std::mt19937 rng(k.seed);
     std::uniform_real_distribution<float> unit(0, 1);
     auto below = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -135,17 +125,15 @@ TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun)
         for (int b = 0; b < 4; ++b)
             for (int c = 0; c < 2; ++c)
                 graphs.set(b, c,
-                           {below(8) == 0 ? 0.0f : std::exp(unit(rng) * 7.6f),
-                            std::exp(unit(rng) * 7.6f), -60 + 66 * unit(rng),
-                            below(2) == 0 ? ratios[below(5)] : 1 + 99 * unit(rng),
+                           {below(8) == 0 ? 0.0f : std::exp(unit(rng) * 7.6f), std::exp(unit(rng) * 7.6f),
+                            -60 + 66 * unit(rng), below(2) == 0 ? ratios[below(5)] : 1 + 99 * unit(rng),
                             1 + 3 * unit(rng), below(2) == 0});
     };
     randomize();
 
     alignas(16) CompressorLanes::Frames x, y, expected;
     for (int run = 0; run < 400; ++run) {
-        if (below(4) == 0)
-            randomize();
+        if (below(4) == 0) randomize();
         const int frames = below(3) == 0 ? (below(2) == 0 ? 1 : CompressorLanes::kMaxFrames)
                                          : 1 + below(CompressorLanes::kMaxFrames);
         // One kind of signal per run: noise at a level from full scale to the denormal range
@@ -156,7 +144,7 @@ TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun)
         for (int f = 0; f < frames; ++f)
             for (int c = 0; c < 2; ++c)
                 for (int b = 0; b < 4; ++b)
-                    x[f][c][b] = kind == 0 ? 0.0f
+                    x[f][c][b] = kind == 0   ? 0.0f
                                  : kind == 1 ? (f == 0 ? static_cast<float>(level) : 0.0f)
                                              : static_cast<float>((2 * unit(rng) - 1) * level);
         const std::string where = "run " + std::to_string(run) + " of " + std::to_string(frames) + " frames";
@@ -164,28 +152,27 @@ TEST_P(CompressorLanesAgainstPlain, SameBitsAfterEveryRun)
                    k.sse2Kernel ? plugin::gains::narrowKernel : plugin::gains::kernel());
         expectSameOutputs(y, expected, frames, k.channels, where);
         graphs.expectSameStates(where);
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, CompressorLanesAgainstPlain,
-    ::testing::Values(LanesCase{"Stereo48k", 2, false, 48000, 1},
-                      LanesCase{"Stereo48kFlushToZero", 2, true, 48000, 2},
-                      LanesCase{"Stereo22050", 2, false, 22050, 3},
-                      LanesCase{"Mono44k", 1, false, 44100, 4},
-                      LanesCase{"Mono96kFlushToZero", 1, true, 96000, 5},
-                      LanesCase{"Stereo44kSse2", 2, false, 44100, 6, true},
-                      LanesCase{"Mono48kFlushToZeroSse2", 1, true, 48000, 7, true}),
-    [](const ::testing::TestParamInfo<LanesCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, CompressorLanesAgainstPlain,
+                         ::testing::Values(LanesCase{"Stereo48k", 2, false, 48000, 1},
+                                           LanesCase{"Stereo48kFlushToZero", 2, true, 48000, 2},
+                                           LanesCase{"Stereo22050", 2, false, 22050, 3},
+                                           LanesCase{"Mono44k", 1, false, 44100, 4},
+                                           LanesCase{"Mono96kFlushToZero", 1, true, 96000, 5},
+                                           LanesCase{"Stereo44kSse2", 2, false, 44100, 6, true},
+                                           LanesCase{"Mono48kFlushToZeroSse2", 1, true, 48000, 7, true}),
+                         [](const ::testing::TestParamInfo<LanesCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Levels whose decibel value lies within the guard band of a float rounding boundary, where the
 // lanes must hand over to the plain expression: with attack and release 0 ms the envelope is the
 // input's magnitude, so both channels fed the same value v for two frames give the linked level
 // of v itself in both channels.
-TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits)
-{
+TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits) {
     std::vector<float> nearBoundaries;
     for (uint32_t bits = std::bit_cast<uint32_t>(0.03f); nearBoundaries.size() < 64; ++bits) {
         const float v = std::bit_cast<float>(bits);
@@ -195,8 +182,7 @@ TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits)
     }
     TwoGraphs graphs(48000);
     for (int b = 0; b < 4; ++b)
-        for (int c = 0; c < 2; ++c)
-            graphs.set(b, c, {0, 0, -40, 4, 1, false});
+        for (int c = 0; c < 2; ++c) graphs.set(b, c, {0, 0, -40, 4, 1, false});
     alignas(16) CompressorLanes::Frames x, y, expected;
     for (size_t i = 0; i + 4 <= nearBoundaries.size(); i += 4) {
         for (int f = 0; f < 8; ++f)
@@ -216,15 +202,13 @@ TEST(CompressorLanesAtBoundaries, LevelsOnRoundingBoundariesGiveThePlainBits)
 // (a channel's four bands in one frame) are passed over. The loud sample in every band and
 // channel, at both ends of the run and inside it, one and two channels; the peak gain reductions
 // carry over from run to run.
-TEST(CompressorLanesSparse, OneLoudSampleAmongQuietLanesGivesThePlainBits)
-{
+TEST(CompressorLanesSparse, OneLoudSampleAmongQuietLanesGivesThePlainBits) {
     constexpr int kFrames = CompressorLanes::kMaxFrames;
     alignas(16) CompressorLanes::Frames x, y, expected;
     for (int channels : {2, 1}) {
         TwoGraphs graphs(48000);
         for (int b = 0; b < 4; ++b)
-            for (int c = 0; c < 2; ++c)
-                graphs.set(b, c, {0, 0, -20, 4, 1, false});
+            for (int c = 0; c < 2; ++c) graphs.set(b, c, {0, 0, -20, 4, 1, false});
         for (int frame : {0, 1, kFrames / 2, kFrames - 1}) {
             for (int c = 0; c < channels; ++c) {
                 for (int b = 0; b < 4; ++b) {
@@ -234,9 +218,9 @@ TEST(CompressorLanesSparse, OneLoudSampleAmongQuietLanesGivesThePlainBits)
                                 x[f][j][band] = (f + band) % 2 == 0 ? 1e-3f : -1e-3f;
                     x[frame][c][b] = 0.9f;
                     graphs.run(x, y, expected, kFrames, channels);
-                    const std::string where = std::to_string(channels) + " channel(s), loud sample in frame " +
-                                              std::to_string(frame) + " channel " + std::to_string(c) + " band " +
-                                              std::to_string(b);
+                    const std::string where = std::to_string(channels) +
+                                              " channel(s), loud sample in frame " + std::to_string(frame) +
+                                              " channel " + std::to_string(c) + " band " + std::to_string(b);
                     ASSERT_GT(graphs.plain[b][c].peakGainReduction(), 0.0f) << where;
                     expectSameOutputs(y, expected, kFrames, channels, where);
                     graphs.expectSameStates(where);
@@ -249,8 +233,7 @@ TEST(CompressorLanesSparse, OneLoudSampleAmongQuietLanesGivesThePlainBits)
 // The gain computer's two kernels (SSE2, and AVX2 where the processor has it) against the plain
 // expressions and against each other: random sums, thresholds and slopes, skipped lanes, sums
 // whose level and gains whose factor lie on a rounding boundary, with and without flush-to-zero.
-TEST(CompressorGainKernels, BothKernelsGiveThePlainBits)
-{
+TEST(CompressorGainKernels, BothKernelsGiveThePlainBits) {
     using namespace plugin::exact::detail;
     auto plainGain = [](float s, float threshold, float slope) {
         const float level = static_cast<float>(20.0 * std::log10(static_cast<double>(s) * 0.5));
@@ -262,14 +245,12 @@ TEST(CompressorGainKernels, BothKernelsGiveThePlainBits)
     for (uint32_t bits = std::bit_cast<uint32_t>(0.1f); levelBoundaries.size() < 200; ++bits) {
         float out;
         const float v = std::bit_cast<float>(bits);
-        if (!roundsSafely(decibelsEstimate(static_cast<double>(v) * 0.5), out))
-            levelBoundaries.push_back(v);
+        if (!roundsSafely(decibelsEstimate(static_cast<double>(v) * 0.5), out)) levelBoundaries.push_back(v);
     }
     for (uint32_t bits = std::bit_cast<uint32_t>(-6.0f); gainBoundaries.size() < 200; ++bits) {
         float out;
         const float g = std::bit_cast<float>(bits);
-        if (!roundsSafely(factorEstimate(g), out))
-            gainBoundaries.push_back(g);
+        if (!roundsSafely(factorEstimate(g), out)) gainBoundaries.push_back(g);
     }
 
     std::mt19937 rng(11);
@@ -291,16 +272,16 @@ TEST(CompressorGainKernels, BothKernelsGiveThePlainBits)
             slope[static_cast<size_t>(i)] = 1.0f;
             threshold[static_cast<size_t>(i)] = gainBoundaries[rng() % gainBoundaries.size()];
         } else if (kind == 2) {
-            const float odd[] = {0.0f, std::numeric_limits<float>::denorm_min(), 1e-40f,
-                                 std::numeric_limits<float>::infinity(), std::nanf(""), 3e38f};
+            const float odd[] = {0.0f,          std::numeric_limits<float>::denorm_min(),
+                                 1e-40f,        std::numeric_limits<float>::infinity(),
+                                 std::nanf(""), 3e38f};
             s = odd[rng() % 6];
         }
     }
     const plugin::gains::Kernel kernels[] = {plugin::gains::narrowKernel, plugin::gains::wideKernel()};
     for (bool flushToZero : {false, true}) {
         std::optional<framework::FloatingPointGuard> guard;
-        if (flushToZero)
-            guard.emplace();
+        if (flushToZero) guard.emplace();
         for (int k = 0; k < 2; ++k) {
             if (kernels[k] == nullptr) {
                 std::printf("no AVX2 on this processor: only the SSE2 kernel is tested\n");
@@ -318,11 +299,13 @@ TEST(CompressorGainKernels, BothKernelsGiveThePlainBits)
             // One pattern of eight thresholds and slopes for all lanes.
             kernels[k]({sums.data(), skip.data(), threshold.data(), slope.data(), 8, gains.data(), count});
             for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-                const float want = skip[i] == 0.0f ? plainGain(sums[i], threshold[i % 8], slope[i % 8]) : 1.0f;
-                ASSERT_EQ(bitsOf(gains[i]), bitsOf(want)) << (k == 0 ? "SSE2" : "AVX2") << " kernel, pattern, lane " << i;
+                const float want =
+                    skip[i] == 0.0f ? plainGain(sums[i], threshold[i % 8], slope[i % 8]) : 1.0f;
+                ASSERT_EQ(bitsOf(gains[i]), bitsOf(want))
+                    << (k == 0 ? "SSE2" : "AVX2") << " kernel, pattern, lane " << i;
             }
         }
     }
 }
 
-} // namespace
+}  // namespace

@@ -30,8 +30,7 @@ uint32_t bitsOf(float v) { return std::bit_cast<uint32_t>(v); }
 class Random {
 public:
     explicit Random(uint64_t seed) : state_(seed) {}
-    uint32_t next()
-    {
+    uint32_t next() {
         state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<uint32_t>(state_ >> 33);
     }
@@ -44,8 +43,7 @@ private:
 
 // A block of one kind of signal per call: noise at a random level (full scale down to the
 // denormal range), silence, a lone impulse, or noise that falls silent part way.
-Channels randomSignal(Random& random, int channels, int frames)
-{
+Channels randomSignal(Random& random, int channels, int frames) {
     Channels x(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames), 0.0f));
     const int kind = random.below(6);
     const double levels[] = {1.0, 0.5, 1e-3, 1e-20, 1e-38, 1e-42, 1e-45};
@@ -55,18 +53,18 @@ Channels randomSignal(Random& random, int channels, int frames)
         for (int i = 0; i < frames; ++i) {
             float v = 0.0f;
             switch (kind) {
-            case 0:  // silence
-                break;
-            case 1:  // an impulse at the start
-                v = i == 0 ? static_cast<float>(level) : 0.0f;
-                break;
-            case 2:  // smallest subnormals of either sign
-                v = (random.next() & 1u) ? std::numeric_limits<float>::denorm_min()
-                                         : -std::numeric_limits<float>::denorm_min() * 3.0f;
-                break;
-            default:
-                v = i < silentFrom ? static_cast<float>((random.uniform() * 2.0 - 1.0) * level) : 0.0f;
-                break;
+                case 0:  // silence
+                    break;
+                case 1:  // an impulse at the start
+                    v = i == 0 ? static_cast<float>(level) : 0.0f;
+                    break;
+                case 2:  // smallest subnormals of either sign
+                    v = (random.next() & 1u) ? std::numeric_limits<float>::denorm_min()
+                                             : -std::numeric_limits<float>::denorm_min() * 3.0f;
+                    break;
+                default:
+                    v = i < silentFrom ? static_cast<float>((random.uniform() * 2.0 - 1.0) * level) : 0.0f;
+                    break;
             }
             channel[static_cast<size_t>(i)] = v;
         }
@@ -74,28 +72,27 @@ Channels randomSignal(Random& random, int channels, int frames)
     return x;
 }
 
-void randomizeParameters(plugin::Vorlane& client, Random& random, double rate)
-{
+void randomizeParameters(plugin::Vorlane& client, Random& random, double rate) {
     for (int32_t p = 0; p < plugin::kParameterCount; ++p)
         client.parameterAt(p)->applyFromHost(random.uniform());
     for (int32_t p : {plugin::kF1, plugin::kF2, plugin::kF3}) {
         auto& f = dynamic_cast<client::FloatParameter&>(*client.parameterAt(p));
         switch (random.below(5)) {
-        case 0:
-            setPlain(client, p, f.minValue());
-            break;
-        case 1:
-            setPlain(client, p, f.maxValue());
-            break;
-        case 2:  // just above, at or just below the limit the rate sets
-        {
-            const double limit = plugin::Vorlane::kCrossoverLimitOfRate * rate;
-            const double offsets[] = {-1.0, 0.0, 1.0, -0.01};
-            setPlain(client, p, std::clamp(limit + offsets[random.below(4)], f.minValue(), f.maxValue()));
-            break;
-        }
-        default:
-            break;  // the random value stays
+            case 0:
+                setPlain(client, p, f.minValue());
+                break;
+            case 1:
+                setPlain(client, p, f.maxValue());
+                break;
+            case 2:  // just above, at or just below the limit the rate sets
+            {
+                const double limit = plugin::Vorlane::kCrossoverLimitOfRate * rate;
+                const double offsets[] = {-1.0, 0.0, 1.0, -0.01};
+                setPlain(client, p, std::clamp(limit + offsets[random.below(4)], f.minValue(), f.maxValue()));
+                break;
+            }
+            default:
+                break;  // the random value stays
         }
     }
 }
@@ -114,8 +111,7 @@ struct LanesCase {
 
 class CrossoverLanes : public ::testing::TestWithParam<LanesCase> {};
 
-TEST_P(CrossoverLanes, ScalarBitsAfterEveryCall)
-{
+TEST_P(CrossoverLanes, ScalarBitsAfterEveryCall) {
     const LanesCase& k = GetParam();
     Random random(k.seed);
     plugin::Vorlane client;
@@ -125,8 +121,7 @@ TEST_P(CrossoverLanes, ScalarBitsAfterEveryCall)
     randomizeParameters(client, random, k.rate);
 
     for (int call = 0; call < 120; ++call) {
-        if (random.below(3) == 0)
-            randomizeParameters(client, random, k.rate);
+        if (random.below(3) == 0) randomizeParameters(client, random, k.rate);
         const int sizes[] = {1, 2, 3, 63, 64, 65, 127, 255, 256, 257, 600};
         const int frames = random.below(4) == 0 ? sizes[random.below(11)] : 1 + random.below(300);
         int inputs = k.inputs, outputs = k.outputs;
@@ -140,14 +135,11 @@ TEST_P(CrossoverLanes, ScalarBitsAfterEveryCall)
                         std::vector<float>(static_cast<size_t>(frames), std::nanf("")));
         std::vector<const float*> inPtr;
         std::vector<float*> outPtr;
-        for (auto& c : in)
-            inPtr.push_back(c.data());
-        for (auto& c : actual)
-            outPtr.push_back(c.data());
+        for (auto& c : in) inPtr.push_back(c.data());
+        for (auto& c : actual) outPtr.push_back(c.data());
         {
             std::unique_ptr<framework::FloatingPointGuard> guard;
-            if (k.flushToZero)
-                guard = std::make_unique<framework::FloatingPointGuard>();
+            if (k.flushToZero) guard = std::make_unique<framework::FloatingPointGuard>();
             for (int start = 0; start < frames; start += plugin::kVorlaneMaxFramesPerCall)
                 scalar.slice(client, in, expected, start,
                              std::min(plugin::kVorlaneMaxFramesPerCall, frames - start));
@@ -163,9 +155,11 @@ TEST_P(CrossoverLanes, ScalarBitsAfterEveryCall)
                     << expected[c][i];
         for (int b = 0; b < 4; ++b) {
             ASSERT_EQ(bitsOf(client.inputMeter(b).currentEnvelope()),
-                      bitsOf(scalar.inMeter[b].currentEnvelope())) << where << ", input meter " << b;
+                      bitsOf(scalar.inMeter[b].currentEnvelope()))
+                << where << ", input meter " << b;
             ASSERT_EQ(bitsOf(client.outputMeter(b).currentEnvelope()),
-                      bitsOf(scalar.outMeter[b].currentEnvelope())) << where << ", output meter " << b;
+                      bitsOf(scalar.outMeter[b].currentEnvelope()))
+                << where << ", output meter " << b;
             for (int c = 0; c < 2; ++c)
                 ASSERT_EQ(bitsOf(client.compressor(b, c).envelope()), bitsOf(scalar.comp[b][c].envelope()))
                     << where << ", compressor " << b << " channel " << c;
@@ -207,4 +201,4 @@ INSTANTIATE_TEST_SUITE_P(
                       LanesCase{"LayoutPerCall22050FlushToZero", 2, 2, 22050, true, 13, true}),
     [](const ::testing::TestParamInfo<LanesCase>& row) { return std::string(row.param.name); });
 
-} // namespace
+}  // namespace

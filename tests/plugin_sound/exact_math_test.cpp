@@ -28,8 +28,7 @@ bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_
 
 // Floats between two bit patterns (inclusive, same sign), every stride-th one, ending on `last`.
 template <typename Check>
-void forFloats(uint32_t first, uint32_t last, uint32_t stride, Check check)
-{
+void forFloats(uint32_t first, uint32_t last, uint32_t stride, Check check) {
     for (uint64_t bits = first; bits < last; bits += stride)
         check(std::bit_cast<float>(static_cast<uint32_t>(bits)));
     check(std::bit_cast<float>(last));
@@ -42,11 +41,16 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The inputs that are no sweep: zeros, infinities, not a number, the smallest and largest
 // floats, exact powers of ten and their neighbours.
-std::vector<float> specialFloats()
-{
-    std::vector<float> v = {0.0f, -0.0f, kInf, -kInf, kNaN, -kNaN,
+std::vector<float> specialFloats() {
+    std::vector<float> v = {0.0f,
+                            -0.0f,
+                            kInf,
+                            -kInf,
+                            kNaN,
+                            -kNaN,
                             std::numeric_limits<float>::denorm_min(),
-                            std::numeric_limits<float>::min(), std::numeric_limits<float>::max()};
+                            std::numeric_limits<float>::min(),
+                            std::numeric_limits<float>::max()};
     for (float p : {1.0f, 10.0f, 100.0f, 0.1f, 0.01f, 0.5f, 2.0f, 20.0f, -20.0f, -40.0f, -6.0f}) {
         for (float f : {p, std::nextafter(p, kInf), std::nextafter(p, -kInf)}) {
             v.push_back(f);
@@ -63,25 +67,21 @@ struct Environment {
 
 class ExactMath : public ::testing::TestWithParam<Environment> {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().hostGuard)
-            guard_.emplace();
+    void SetUp() override {
+        if (GetParam().hostGuard) guard_.emplace();
     }
     void TearDown() override { guard_.reset(); }
 
     // Counts mismatches and keeps the first few for the message.
     template <typename Fast, typename Plain, typename In>
-    void compare(Fast fast, Plain plain, In in, const char* what)
-    {
+    void compare(Fast fast, Plain plain, In in, const char* what) {
         const float a = fast(in);
         const float b = plain(in);
         ++compared_;
-        if (sameBits(a, b))
-            return;
+        if (sameBits(a, b)) return;
         if (++mismatches_ <= 5)
-            ADD_FAILURE() << what << "(" << std::hexfloat << static_cast<double>(in) << ") gives "
-                          << a << ", the plain expression " << b;
+            ADD_FAILURE() << what << "(" << std::hexfloat << static_cast<double>(in) << ") gives " << a
+                          << ", the plain expression " << b;
     }
 
     std::optional<framework::FloatingPointGuard> guard_;
@@ -89,25 +89,21 @@ protected:
     uint64_t mismatches_ = 0;
 };
 
-TEST_P(ExactMath, DecibelsOfEveryEnvelopeRange)
-{
+TEST_P(ExactMath, DecibelsOfEveryEnvelopeRange) {
     auto check = [&](float f) {
         // Unlinked: the envelope itself; linked: half the pair's sum.
         compare(plugin::exact::decibelsOf, plainDecibels, static_cast<double>(f), "decibelsOf");
-        compare(plugin::exact::decibelsOf, plainDecibels, static_cast<double>(f) * 0.5,
-                "decibelsOf");
+        compare(plugin::exact::decibelsOf, plainDecibels, static_cast<double>(f) * 0.5, "decibelsOf");
     };
     // Zero and the denormals up to 16 (far above any envelope), then every float within 2^21
     // steps of 1 (levels near 0 dB, where results are smallest).
     forFloats(0, bitsOf(16.0f), 139, check);
     forFloats(bitsOf(1.0f) - (1u << 21), bitsOf(1.0f) + (1u << 21), 1, check);
-    for (float f : specialFloats())
-        check(f);
+    for (float f : specialFloats()) check(f);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
-TEST_P(ExactMath, FactorOfEveryGainInDecibels)
-{
+TEST_P(ExactMath, FactorOfEveryGainInDecibels) {
     auto check = [&](float g) {
         compare(plugin::exact::factorOfDecibels, plainFactor, g, "factorOfDecibels");
     };
@@ -119,13 +115,11 @@ TEST_P(ExactMath, FactorOfEveryGainInDecibels)
     // Every float near 0 dB, where the factors are 1 or just below.
     forFloats(bitsOf(-0.0f), bitsOf(-0.0f) + (1u << 20), 1, check);
     forFloats(bitsOf(-1e-3f) - (1u << 20), bitsOf(-1e-3f) + (1u << 20), 1, check);
-    for (float f : specialFloats())
-        check(f);
+    for (float f : specialFloats()) check(f);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
-TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent)
-{
+TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent) {
     auto check = [&](float e) { compare(plugin::exact::powerOfTen, plainPower, e, "powerOfTen"); };
     // Exponents (a difference of detector envelopes over 20) of either sign up to 10, coarser
     // up to 100 (beyond the float range of the results).
@@ -133,8 +127,7 @@ TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent)
         forFloats(bitsOf(0.0f * sign), bitsOf(10.0f * sign), 257, check);
         forFloats(bitsOf(10.0f * sign), bitsOf(100.0f * sign), 2053, check);
     }
-    for (float f : specialFloats())
-        check(f);
+    for (float f : specialFloats()) check(f);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
@@ -142,8 +135,7 @@ TEST_P(ExactMath, PowerOfTenOfEveryAutoGainExponent)
 // wherever the float result is finite and not zero: sixteen times closer than the guard band
 // needs, so an error in a constant or the polynomial shows here long before it could change a
 // float.
-TEST(ExactMathEstimates, WithinTwoToTheMinusFortyOfThePlainDoubles)
-{
+TEST(ExactMathEstimates, WithinTwoToTheMinusFortyOfThePlainDoubles) {
     struct Case {
         const char* what;
         double (*estimate)(float);
@@ -187,8 +179,7 @@ TEST(ExactMathEstimates, WithinTwoToTheMinusFortyOfThePlainDoubles)
 // The guard band itself: an estimate within 2^-36 of a rounding boundary between two floats
 // must fall back to the plain expression (whose value may lie on the other side), one clearly
 // farther away may not. Sweeps seldom come that close to a boundary, so these are built.
-TEST(ExactMathGuardBand, EstimatesNearARoundingBoundaryFallBack)
-{
+TEST(ExactMathGuardBand, EstimatesNearARoundingBoundaryFallBack) {
     struct Boundary {
         const char* what;
         float below;  // the float just below the boundary
@@ -219,11 +210,10 @@ TEST(ExactMathGuardBand, EstimatesNearARoundingBoundaryFallBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, ExactMath,
-                         ::testing::Values(Environment{"Default", false},
-                                           Environment{"HostGuard", true}),
+                         ::testing::Values(Environment{"Default", false}, Environment{"HostGuard", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-} // namespace
+}  // namespace
 
 // The lane-wise functions: four inputs at a time, each input passing through every lane in turn,
 // against the plain expressions; lanes the caller skips are never compared.
@@ -247,29 +237,25 @@ const LaneFunction kPowers{"powersOfTen", powersOfTen, plainPower};
 
 class ExactLanes : public ::testing::TestWithParam<Environment> {
 protected:
-    void SetUp() override
-    {
-        if (GetParam().hostGuard)
-            guard_.emplace();
+    void SetUp() override {
+        if (GetParam().hostGuard) guard_.emplace();
     }
 
     // Each value in each of the four lanes, its neighbours in the others; with `skipLane` set,
     // that lane is skipped (and its value ignored).
-    void check(const LaneFunction& f, const std::vector<float>& values, int skipLane = -1)
-    {
+    void check(const LaneFunction& f, const std::vector<float>& values, int skipLane = -1) {
         for (size_t i = 0; i < values.size(); ++i) {
             for (int lane = 0; lane < 4; ++lane) {
                 alignas(16) float in[4], out[4];
                 alignas(16) int32_t skip[4] = {0, 0, 0, 0};
                 for (int l = 0; l < 4; ++l)
                     in[l] = values[(i + values.size() + static_cast<size_t>(l - lane)) % values.size()];
-                if (skipLane >= 0)
-                    skip[skipLane] = -1;
-                _mm_store_ps(out, f.lanes(_mm_load_ps(in), _mm_castsi128_ps(_mm_load_si128(
-                                                                reinterpret_cast<const __m128i*>(skip)))));
+                if (skipLane >= 0) skip[skipLane] = -1;
+                _mm_store_ps(
+                    out, f.lanes(_mm_load_ps(in),
+                                 _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(skip)))));
                 for (int l = 0; l < 4; ++l) {
-                    if (l == skipLane)
-                        continue;
+                    if (l == skipLane) continue;
                     ++compared_;
                     const float want = f.plain(in[l]);
                     if (!sameBits(out[l], want) && ++mismatches_ <= 5)
@@ -285,38 +271,32 @@ protected:
     uint64_t mismatches_ = 0;
 };
 
-std::vector<float> floatsBetween(float first, float last, uint32_t stride)
-{
+std::vector<float> floatsBetween(float first, float last, uint32_t stride) {
     std::vector<float> v;
     forFloats(bitsOf(first), bitsOf(last), stride, [&](float f) { v.push_back(f); });
     return v;
 }
 
-std::vector<float> withSpecials(std::vector<float> v)
-{
-    for (float f : specialFloats())
-        v.push_back(f);
+std::vector<float> withSpecials(std::vector<float> v) {
+    for (float f : specialFloats()) v.push_back(f);
     return v;
 }
 
-TEST_P(ExactLanes, DecibelsOfHalfSums)
-{
+TEST_P(ExactLanes, DecibelsOfHalfSums) {
     check(kDecibels, withSpecials(floatsBetween(0.0f, 32.0f, 4111)));
     check(kDecibels, floatsBetween(1.5f, 2.5f, 97));  // halves near 1: levels near 0 dB
     check(kDecibels, floatsBetween(1e-3f, 2e-3f, 1013), 2);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
-TEST_P(ExactLanes, FactorsOfGains)
-{
+TEST_P(ExactLanes, FactorsOfGains) {
     check(kFactors, withSpecials(floatsBetween(-0.0f, -2000.0f, 4099)));
     check(kFactors, floatsBetween(0.0f, 800.0f, 8191));
     check(kFactors, floatsBetween(-1e-3f, -2e-3f, 211), 1);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
-TEST_P(ExactLanes, PowersOfTen)
-{
+TEST_P(ExactLanes, PowersOfTen) {
     check(kPowers, withSpecials(floatsBetween(-0.0f, -100.0f, 4099)));
     check(kPowers, floatsBetween(0.0f, 100.0f, 4099), 3);
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
@@ -324,8 +304,7 @@ TEST_P(ExactLanes, PowersOfTen)
 
 // Inputs whose plain result lies within the guard band of a rounding boundary, found by sweeping:
 // every lane must take them to the scalar function and give the plain expression's bits.
-TEST_P(ExactLanes, ValuesAtRoundingBoundariesFallBackInEveryLane)
-{
+TEST_P(ExactLanes, ValuesAtRoundingBoundariesFallBackInEveryLane) {
     struct Sweep {
         const LaneFunction& f;
         double (*estimate)(float);
@@ -334,36 +313,32 @@ TEST_P(ExactLanes, ValuesAtRoundingBoundariesFallBackInEveryLane)
     using namespace plugin::exact::detail;
     auto decibels = [](float s) { return decibelsEstimate(static_cast<double>(s) * 0.5); };
     const Sweep sweeps[] = {
-        {kDecibels, decibels, 2.0f},  // levels just above 0 dB
-        {kDecibels, decibels, 1.9f},  // just below
-        {kDecibels, decibels, 0.06f}, // near -30 dB
-        {kFactors, factorEstimate, -0.5f},
-        {kFactors, factorEstimate, -6.0f},
-        {kPowers, powerOfTenEstimate, -1e-3f},
-        {kPowers, powerOfTenEstimate, 1e-3f},
+        {kDecibels, decibels, 2.0f},   // levels just above 0 dB
+        {kDecibels, decibels, 1.9f},   // just below
+        {kDecibels, decibels, 0.06f},  // near -30 dB
+        {kFactors, factorEstimate, -0.5f},     {kFactors, factorEstimate, -6.0f},
+        {kPowers, powerOfTenEstimate, -1e-3f}, {kPowers, powerOfTenEstimate, 1e-3f},
     };
     for (const Sweep& s : sweeps) {
         std::vector<float> nearBoundaries;
         forFloats(bitsOf(s.first), bitsOf(s.first) + (1u << 19), 1, [&](float in) {
             float out;
-            if (!roundsSafely(s.estimate(in), out))
-                nearBoundaries.push_back(in);
+            if (!roundsSafely(s.estimate(in), out)) nearBoundaries.push_back(in);
         });
-        ASSERT_GE(nearBoundaries.size(), 20u) << s.f.name << " from " << s.first << ": too few values near a boundary";
+        ASSERT_GE(nearBoundaries.size(), 20u)
+            << s.f.name << " from " << s.first << ": too few values near a boundary";
         check(s.f, nearBoundaries);
     }
     EXPECT_EQ(mismatches_, 0u) << "of " << compared_;
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, ExactLanes,
-                         ::testing::Values(Environment{"Default", false},
-                                           Environment{"HostGuard", true}),
+                         ::testing::Values(Environment{"Default", false}, Environment{"HostGuard", true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Each lane's estimate has the bits of the scalar estimate: the lanes perform the same
 // operations, so a difference shows a lane computing something else.
-TEST(ExactLanesEstimates, PairsHaveTheScalarBits)
-{
+TEST(ExactLanesEstimates, PairsHaveTheScalarBits) {
     namespace lanes = plugin::exact::lanes::detail;
     namespace scalar = plugin::exact::detail;
     uint64_t mismatches = 0;
@@ -376,18 +351,17 @@ TEST(ExactLanesEstimates, PairsHaveTheScalarBits)
         if ((std::bit_cast<uint64_t>(got[0]) != std::bit_cast<uint64_t>(expectA) ||
              std::bit_cast<uint64_t>(got[1]) != std::bit_cast<uint64_t>(expectB)) &&
             ++mismatches <= 5)
-            ADD_FAILURE() << what << std::hexfloat << " of " << a << ", " << b << " gives " << got[0]
-                          << ", " << got[1] << " instead of " << expectA << ", " << expectB;
+            ADD_FAILURE() << what << std::hexfloat << " of " << a << ", " << b << " gives " << got[0] << ", "
+                          << got[1] << " instead of " << expectA << ", " << expectB;
     };
     // Logarithms of doubles from the smallest normal to the largest, densely near 1.
     std::vector<double> logs;
-    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.0137)
-        logs.push_back(v);
-    for (int i = -100000; i <= 100000; ++i)
-        logs.push_back(1.0 + i * 0x1p-24);
+    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.0137) logs.push_back(v);
+    for (int i = -100000; i <= 100000; ++i) logs.push_back(1.0 + i * 0x1p-24);
     logs.push_back(std::numeric_limits<double>::max());
     for (size_t i = 0; i + 1 < logs.size(); ++i)
-        compare("logarithm", logs[i], logs[i + 1], scalar::logarithm(logs[i]), scalar::logarithm(logs[i + 1]));
+        compare("logarithm", logs[i], logs[i + 1], scalar::logarithm(logs[i]),
+                scalar::logarithm(logs[i + 1]));
     for (double x = -699.9; x < 700; x += 0.0137)
         compare("exponential", x, -x * 0.5, scalar::exponential(x), scalar::exponential(-x * 0.5));
     EXPECT_EQ(mismatches, 0u);
@@ -395,8 +369,7 @@ TEST(ExactLanesEstimates, PairsHaveTheScalarBits)
 
 // The logarithm alone is far more accurate than the guard band needs: within 2^-46 of the
 // library's log everywhere, near 1 included, where the result is small.
-TEST(ExactLanesEstimates, LogarithmWithinTwoToTheMinusFortySix)
-{
+TEST(ExactLanesEstimates, LogarithmWithinTwoToTheMinusFortySix) {
     double worst = 0.0, worstInput = 0.0;
     auto check = [&](double v) {
         const double plain = std::log(v);
@@ -410,13 +383,10 @@ TEST(ExactLanesEstimates, LogarithmWithinTwoToTheMinusFortySix)
             worstInput = v;
         }
     };
-    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.00091)
-        check(v);
-    for (int i = -2000000; i <= 2000000; ++i)
-        check(1.0 + i * 0x1p-31);
-    for (int i = -200000; i <= 200000; ++i)
-        check(1.0 + i * 0x1p-13);
+    for (double v = 0x1p-1022; v < 0x1p1023; v *= 1.00091) check(v);
+    for (int i = -2000000; i <= 2000000; ++i) check(1.0 + i * 0x1p-31);
+    for (int i = -200000; i <= 200000; ++i) check(1.0 + i * 0x1p-13);
     EXPECT_LE(worst, 0x1p-46) << "worst at " << std::hexfloat << worstInput;
 }
 
-} // namespace
+}  // namespace

@@ -23,16 +23,14 @@ struct ReferenceCase {
 
 class VorlaneAgainstReference : public ::testing::TestWithParam<ReferenceCase> {};
 
-TEST_P(VorlaneAgainstReference, SameBitsBlockByBlock)
-{
+TEST_P(VorlaneAgainstReference, SameBitsBlockByBlock) {
     const ReferenceCase& k = GetParam();
     auto client = makeClient(44100, k.inputs, k.outputs);
     client->presetBank().switchToPreset(1);
     compressHard(*client, -28);
     setPlain(*client, plugin::kAutoGain, k.autoGain);
     setPlain(*client, plugin::kOutputGain, k.outputGainDb);
-    for (int b = 0; b < 4; ++b)
-        setPlain(*client, plugin::bandSolo(b), (k.soloMask >> b) & 1u);
+    for (int b = 0; b < 4; ++b) setPlain(*client, plugin::bandSolo(b), (k.soloMask >> b) & 1u);
 
     ScalarGraph reference;
     reference.reset(44100);
@@ -47,10 +45,8 @@ TEST_P(VorlaneAgainstReference, SameBitsBlockByBlock)
         reference.slice(*client, in, expected, start, 256);
         std::vector<const float*> inPtr;
         std::vector<float*> outPtr;
-        for (auto& c : in)
-            inPtr.push_back(c.data() + start);
-        for (auto& c : actual)
-            outPtr.push_back(c.data() + start);
+        for (auto& c : in) inPtr.push_back(c.data() + start);
+        for (auto& c : actual) outPtr.push_back(c.data() + start);
         client->hostProcess(inPtr, outPtr, 256, framework::TransportInfo{});
     }
     for (size_t c = 0; c < expected.size(); ++c)
@@ -63,14 +59,15 @@ TEST_P(VorlaneAgainstReference, SameBitsBlockByBlock)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VorlaneAgainstReference,
-    ::testing::Values(ReferenceCase{"Stereo", 2, 2, false, 0, 0},
-                      ReferenceCase{"StereoAutoGainGain", 2, 2, true, 0, 7.5},
-                      ReferenceCase{"StereoSolo", 2, 2, false, 0b0101, -3},
-                      ReferenceCase{"Mono", 1, 1, true, 0, 0},
-                      ReferenceCase{"MonoToStereo", 1, 2, false, 0b1000, 0},
-                      ReferenceCase{"StereoToMono", 2, 1, false, 0, 12}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VorlaneAgainstReference,
+                         ::testing::Values(ReferenceCase{"Stereo", 2, 2, false, 0, 0},
+                                           ReferenceCase{"StereoAutoGainGain", 2, 2, true, 0, 7.5},
+                                           ReferenceCase{"StereoSolo", 2, 2, false, 0b0101, -3},
+                                           ReferenceCase{"Mono", 1, 1, true, 0, 0},
+                                           ReferenceCase{"MonoToStereo", 1, 2, false, 0b1000, 0},
+                                           ReferenceCase{"StereoToMono", 2, 1, false, 0, 12}),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
-} // namespace
+}  // namespace

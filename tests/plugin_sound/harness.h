@@ -25,8 +25,7 @@ using Channels = std::vector<std::vector<float>>;
 using testing_support::setPlain;
 
 // Ratio 1 and 0 dB make-up in every band: the compressors pass their band unchanged.
-inline void makeTransparent(framework::Client& client)
-{
+inline void makeTransparent(framework::Client& client) {
     for (int band = 0; band < plugin::kBandCount; ++band) {
         setPlain(client, plugin::bandRatio(band), 1.0);
         setPlain(client, plugin::bandGain(band), 0.0);
@@ -35,8 +34,7 @@ inline void makeTransparent(framework::Client& client)
 
 // A signal for every band: a decaying low thump, a bass tone, mid tones and bright noise bursts,
 // each channel slightly different; peaks near 0 dBFS so the default thresholds compress.
-inline Channels bandSignal(int channels, int frames, double rate = 48000)
-{
+inline Channels bandSignal(int channels, int frames, double rate = 48000) {
     Channels x(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
     uint32_t seed = 99;
     for (int n = 0; n < frames; ++n) {
@@ -58,8 +56,7 @@ inline Channels bandSignal(int channels, int frames, double rate = 48000)
 
 // Runs in through the client in host blocks of `block` frames and returns numOutputs channels.
 // Outputs start as not-a-number so that unwritten samples show.
-inline Channels run(framework::Client& client, const Channels& in, int numOutputs, int block)
-{
+inline Channels run(framework::Client& client, const Channels& in, int numOutputs, int block) {
     const int frames = static_cast<int>(in[0].size());
     Channels out(static_cast<size_t>(numOutputs),
                  std::vector<float>(static_cast<size_t>(frames), std::nanf("")));
@@ -68,10 +65,8 @@ inline Channels run(framework::Client& client, const Channels& in, int numOutput
     framework::TransportInfo transport;
     for (int start = 0; start < frames; start += block) {
         const int count = std::min(block, frames - start);
-        for (size_t c = 0; c < in.size(); ++c)
-            inPtr[c] = in[c].data() + start;
-        for (size_t c = 0; c < out.size(); ++c)
-            outPtr[c] = out[c].data() + start;
+        for (size_t c = 0; c < in.size(); ++c) inPtr[c] = in[c].data() + start;
+        for (size_t c = 0; c < out.size(); ++c) outPtr[c] = out[c].data() + start;
         transport.timeInSamples = start;
         client.hostProcess(inPtr, outPtr, count, transport);
     }
@@ -79,15 +74,13 @@ inline Channels run(framework::Client& client, const Channels& in, int numOutput
 }
 
 // Thresholds low enough that every band of bandSignal is compressed most of the time.
-inline void compressHard(framework::Client& client, double thresholdDb = -24)
-{
+inline void compressHard(framework::Client& client, double thresholdDb = -24) {
     for (int band = 0; band < plugin::kBandCount; ++band)
         setPlain(client, plugin::bandThreshold(band), thresholdDb);
 }
 
 // A client reset the way hosts do it, at `rate`, compressing hard.
-inline std::unique_ptr<plugin::Vorlane> makeClient(double rate = 48000, int inputs = 2, int outputs = 2)
-{
+inline std::unique_ptr<plugin::Vorlane> makeClient(double rate = 48000, int inputs = 2, int outputs = 2) {
     auto client = std::make_unique<plugin::Vorlane>();
     client->hostReset(rate, 512, inputs, outputs);
     compressHard(*client);
@@ -99,18 +92,15 @@ class LevelEditor final : public framework::IGraphics, public plugin::IBandLevel
 public:
     bool openWindow(void*) override { return true; }
     void closeWindow() override {}
-    void windowSize(int& width, int& height) override
-    {
+    void windowSize(int& width, int& height) override {
         width = 800;
         height = 450;
     }
-    void setInputLevels(const plugin::BandLevels& levels) override
-    {
+    void setInputLevels(const plugin::BandLevels& levels) override {
         input = levels;
         inputCalls.fetch_add(1);
     }
-    void setOutputLevels(const plugin::BandLevels& levels) override
-    {
+    void setOutputLevels(const plugin::BandLevels& levels) override {
         output = levels;
         outputCalls.fetch_add(1);
     }
@@ -126,4 +116,4 @@ public:
     LevelEditor* levelEditor() { return static_cast<LevelEditor*>(existingEditor()); }
 };
 
-} // namespace sound_test
+}  // namespace sound_test

@@ -22,8 +22,7 @@ struct Call {
 };
 
 // The processing call that holds `frame` when the host's blocks are `block` frames long.
-Call callHolding(int frame, int block)
-{
+Call callHolding(int frame, int block) {
     const int hostStart = frame / block * block;
     const int first = hostStart + (frame - hostStart) / kSlice * kSlice;
     return {first, std::min({first + kSlice, hostStart + block, kFrames})};
@@ -31,8 +30,7 @@ Call callHolding(int frame, int block)
 
 // A client at 48 kHz compressing hard with auto gain on (its detectors carry the longest
 // memory), with an editor that receives the levels.
-std::unique_ptr<VorlaneWithLevelEditor> makeWatched(Layout layout)
-{
+std::unique_ptr<VorlaneWithLevelEditor> makeWatched(Layout layout) {
     auto client = std::make_unique<VorlaneWithLevelEditor>();
     client->hostReset(48000, 512, layout.inputs, layout.outputs);
     compressHard(*client);
@@ -41,41 +39,34 @@ std::unique_ptr<VorlaneWithLevelEditor> makeWatched(Layout layout)
     return client;
 }
 
-bool levelsFinite(const plugin::BandLevels& levels)
-{
+bool levelsFinite(const plugin::BandLevels& levels) {
     for (float v : levels.level)
-        if (!std::isfinite(v))
-            return false;
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
 // Like run(), in host blocks of `block` frames from frame `from` on; counts the calls after
 // which the editor held a level that is not finite.
-Channels runWatching(VorlaneWithLevelEditor& client, const Channels& in, int numOutputs, int block,
-                     int from, int& badLevelCalls)
-{
+Channels runWatching(VorlaneWithLevelEditor& client, const Channels& in, int numOutputs, int block, int from,
+                     int& badLevelCalls) {
     badLevelCalls = 0;
     return feedInHostBlocks(in, from, numOutputs, block, [&](float** inputs, float** outputs, int frames) {
         const float* const ins[2] = {inputs[0], inputs[1]};
         client.hostProcess(std::span<const float* const>(ins, in.size()),
                            std::span<float* const>(outputs, static_cast<size_t>(numOutputs)), frames, {});
         const LevelEditor& editor = *client.levelEditor();
-        if (!levelsFinite(editor.input) || !levelsFinite(editor.output))
-            ++badLevelCalls;
+        if (!levelsFinite(editor.input) || !levelsFinite(editor.output)) ++badLevelCalls;
     });
 }
 
-bool silentIn(const Channels& out, Call call)
-{
+bool silentIn(const Channels& out, Call call) {
     for (const auto& channel : out)
         for (int i = call.first; i < call.end; ++i)
-            if (channel[static_cast<size_t>(i)] != 0.0f)
-                return false;
+            if (channel[static_cast<size_t>(i)] != 0.0f) return false;
     return true;
 }
 
-TEST(VorlaneNonFinite, BadSampleSilencesOneCallAndTheNextSoundAsAFreshClient)
-{
+TEST(VorlaneNonFinite, BadSampleSilencesOneCallAndTheNextSoundAsAFreshClient) {
     struct Where {
         Layout layout;
         int channel;
@@ -92,7 +83,8 @@ TEST(VorlaneNonFinite, BadSampleSilencesOneCallAndTheNextSoundAsAFreshClient)
         const Channels clean = bandSignal(layout.inputs, kFrames);
         for (int block : blocks) {
             int unused = 0;
-            const Channels cleanOut = runWatching(*makeWatched(layout), clean, layout.outputs, block, 0, unused);
+            const Channels cleanOut =
+                runWatching(*makeWatched(layout), clean, layout.outputs, block, 0, unused);
             for (const BadSample& bad : kBadSamples) {
                 for (int position : positions) {
                     SCOPED_TRACE(std::string(bad.name) + " in channel " + std::to_string(where.channel) +
@@ -139,8 +131,7 @@ TEST(VorlaneNonFinite, BadSampleSilencesOneCallAndTheNextSoundAsAFreshClient)
 // filters while the output, made of the low band alone, stays finite: the graph is reset all
 // the same, so the editor sees no level that is not finite and the next call sounds as a fresh
 // client.
-TEST(VorlaneNonFinite, StateThatBreaksBehindFiniteOutputIsResetToo)
-{
+TEST(VorlaneNonFinite, StateThatBreaksBehindFiniteOutputIsResetToo) {
     const Layout stereo{2, 2};
     Channels in = bandSignal(2, kFrames);
     const int position = 1000;
@@ -159,8 +150,7 @@ TEST(VorlaneNonFinite, StateThatBreaksBehindFiniteOutputIsResetToo)
 
     const Call hit = callHolding(position, kSlice);
     bool heard = false;
-    for (int i = hit.first; i < hit.end; ++i)
-        heard = heard || out[0][static_cast<size_t>(i)] != 0.0f;
+    for (int i = hit.first; i < hit.end; ++i) heard = heard || out[0][static_cast<size_t>(i)] != 0.0f;
     EXPECT_TRUE(heard) << "the call's finite output was silenced";
 
     int unused = 0;
@@ -169,4 +159,4 @@ TEST(VorlaneNonFinite, StateThatBreaksBehindFiniteOutputIsResetToo)
         EXPECT_EQ(firstDifference(out[c], hit.end, fresh[c], 0, kFrames - hit.end), -1) << "output " << c;
 }
 
-} // namespace
+}  // namespace

@@ -13,8 +13,7 @@ namespace {
 using namespace sound_test;
 using namespace realtime_probe;
 
-TEST(RealtimeProbe, SeesAllocationsAndLocks)
-{
+TEST(RealtimeProbe, SeesAllocationsAndLocks) {
     std::recursive_mutex m;
     {
         CountingScope scope;
@@ -37,8 +36,7 @@ struct RealtimeCase {
 
 class Realtime : public ::testing::TestWithParam<RealtimeCase> {};
 
-TEST_P(Realtime, ResetAndProcessingAllocateNothingAndTakeNoLock)
-{
+TEST_P(Realtime, ResetAndProcessingAllocateNothingAndTakeNoLock) {
     const RealtimeCase& k = GetParam();
     VorlaneWithLevelEditor client;
     compressHard(client);
@@ -69,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Realtime,
                                            RealtimeCase{"StereoAutoGainSolo", true, true, 2, 2},
                                            RealtimeCase{"MonoToStereo", false, false, 1, 2},
                                            RealtimeCase{"StereoToMono", true, false, 2, 1}),
-                         [](const ::testing::TestParamInfo<RealtimeCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<RealtimeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
-} // namespace
+}  // namespace

@@ -25,36 +25,27 @@ struct ScalarGraph {
     dsp::PeakDetector<float> inMeter[4], outMeter[4];
     float limit = 0;  // the highest crossover frequency at the rate of the last reset
 
-    ScalarGraph()
-    {
-        for (auto& band : comp)
-            band[0].linkStereo(band[1]);
+    ScalarGraph() {
+        for (auto& band : comp) band[0].linkStereo(band[1]);
     }
 
     // In the order of Vorlane::biquadOf.
-    const dsp::BiQuad<float>& biquad(int which, int c) const
-    {
+    const dsp::BiQuad<float>& biquad(int which, int c) const {
         const dsp::BiQuad<float>* const all[] = {&lp1[c], &hp1[c], &lp2[c], &hp2[c], &lp3[c], &hp3[c]};
         return *all[which];
     }
-    const AP& allpass(int which, int c) const
-    {
+    const AP& allpass(int which, int c) const {
         const AP* const all[] = {&ap1[c], &ap2[c], &ap3[c]};
         return *all[which];
     }
 
-    void reset(float rate)
-    {
+    void reset(float rate) {
         limit = plugin::Vorlane::kCrossoverLimitOfRate * rate;
         for (int c = 0; c < 2; ++c) {
-            for (auto* f : {&lp1[c], &lp2[c], &lp3[c]})
-                f->setSampleRate(rate);
-            for (auto* f : {&hp1[c], &hp2[c], &hp3[c]})
-                f->setSampleRate(rate);
-            for (auto* f : {&ap1[c], &ap2[c], &ap3[c]})
-                f->setSampleRate(rate);
-            for (int b = 0; b < 4; ++b)
-                comp[b][c].initialize(rate, 10, b == 3 ? 200 : 10, -20, 10, 0);
+            for (auto* f : {&lp1[c], &lp2[c], &lp3[c]}) f->setSampleRate(rate);
+            for (auto* f : {&hp1[c], &hp2[c], &hp3[c]}) f->setSampleRate(rate);
+            for (auto* f : {&ap1[c], &ap2[c], &ap3[c]}) f->setSampleRate(rate);
+            for (int b = 0; b < 4; ++b) comp[b][c].initialize(rate, 10, b == 3 ? 200 : 10, -20, 10, 0);
         }
         for (int b = 0; b < 4; ++b) {
             for (auto* m : {&inMeter[b], &outMeter[b]}) {
@@ -66,8 +57,7 @@ struct ScalarGraph {
 
     // One processing slice of at most the client's frames per call, `frames` frames from
     // `start`, with the client's current parameter values.
-    void slice(const framework::Client& client, const Channels& in, Channels& out, int start, int frames)
-    {
+    void slice(const framework::Client& client, const Channels& in, Channels& out, int start, int frames) {
         auto value = [&](int32_t i) {
             return static_cast<const client::FloatParameter*>(client.parameterAt(i))->value();
         };
@@ -79,8 +69,7 @@ struct ScalarGraph {
         };
         const int n = static_cast<int>(std::min<size_t>({in.size(), out.size(), 2}));
         bool s[4];
-        for (int b = 0; b < 4; ++b)
-            s[b] = flag(plugin::bandSolo(b));
+        for (int b = 0; b < 4; ++b) s[b] = flag(plugin::bandSolo(b));
         const bool anySolo = s[0] || s[1] || s[2] || s[3];
         const float g = factorOf(value(plugin::kOutputGain));
         auto safe = [&](double f) { return static_cast<float>(f) < limit ? static_cast<float>(f) : limit; };
@@ -103,8 +92,7 @@ struct ScalarGraph {
                                          static_cast<float>(value(plugin::bandThreshold(b))),
                                          static_cast<float>(value(plugin::bandRatio(b))),
                                          factorOf(value(plugin::bandGain(b))));
-            for (int b = 0; b < 4; ++b)
-                comp[b][c].setAutoGain(flag(plugin::kAutoGain));
+            for (int b = 0; b < 4; ++b) comp[b][c].setAutoGain(flag(plugin::kAutoGain));
         }
         for (int i = start; i < start + frames; ++i) {
             float inSum[4] = {}, outSum[4] = {};
@@ -126,22 +114,17 @@ struct ScalarGraph {
                     inSum[k] = b[k] + inSum[k];
                     y[k] = comp[k][j].processSample(b[k]);
                     outSum[k] = outSum[k] + y[k];
-                    if (s[k])
-                        o = o + y[k];
+                    if (s[k]) o = o + y[k];
                 }
-                if (!anySolo)
-                    o = ((y[0] + y[1]) + y[2]) + y[3];
+                if (!anySolo) o = ((y[0] + y[1]) + y[2]) + y[3];
                 out[static_cast<size_t>(j)][static_cast<size_t>(i)] = o * g;
             }
-            for (int k = 0; k < 4; ++k)
-                inMeter[k].trackSample(inSum[k] / static_cast<float>(n));
-            for (int k = 0; k < 4; ++k)
-                outMeter[k].trackSample(outSum[k] / static_cast<float>(n));
+            for (int k = 0; k < 4; ++k) inMeter[k].trackSample(inSum[k] / static_cast<float>(n));
+            for (int k = 0; k < 4; ++k) outMeter[k].trackSample(outSum[k] / static_cast<float>(n));
         }
         for (size_t c = static_cast<size_t>(n); c < out.size(); ++c)
-            for (int i = start; i < start + frames; ++i)
-                out[c][static_cast<size_t>(i)] = 0;
+            for (int i = start; i < start + frames; ++i) out[c][static_cast<size_t>(i)] = 0;
     }
 };
 
-} // namespace sound_test
+}  // namespace sound_test

@@ -14,8 +14,7 @@ namespace {
 
 using namespace sound_test;
 
-TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange)
-{
+TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange) {
     for (int round = 0; round < 3; ++round) {
         auto client = std::make_unique<VorlaneWithLevelEditor>();
         client->hostReset(48000, 512, 2, 2);
@@ -32,8 +31,7 @@ TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange)
             while (!stop.load()) {
                 client->hostProcess(inPtr, outPtr, 512, transport);
                 for (const auto& channel : out)
-                    for (float v : channel)
-                        finite = finite && std::isfinite(v);
+                    for (float v : channel) finite = finite && std::isfinite(v);
                 processed.fetch_add(1);
             }
         });
@@ -43,27 +41,23 @@ TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange)
                 seed = seed * 1664525u + 1013904223u;
                 const int32_t index = static_cast<int32_t>(seed % plugin::kParameterCount);
                 client->applyHostParameter(index, static_cast<double>(seed >> 8) / 16777216.0);
-                if (i % 50 == 0)
-                    client->presetBank().switchToPreset(i / 50 % plugin::kFactoryPresetCount);
+                if (i % 50 == 0) client->presetBank().switchToPreset(i / 50 % plugin::kFactoryPresetCount);
                 if (i % 70 == 0) {
                     const auto chunk = client->presetBank().writeStateChunk();
                     client->presetBank().restoreStateChunk(chunk.data(), static_cast<size_t>(chunk.size()));
                 }
-                if (i % 500 == 0)
-                    client->hostReset(i % 1000 == 0 ? 44100 : 48000, 512, 2, 2);
+                if (i % 500 == 0) client->hostReset(i % 1000 == 0 ? 44100 : 48000, 512, 2, 2);
             }
         });
         std::thread ui([&] {
-            while (processed.load() < 5)
-                std::this_thread::yield();
+            while (processed.load() < 5) std::this_thread::yield();
             client->editor();
         });
         host.join();
         ui.join();
         // The editor exists now: the blocks from here on hand their levels to it.
         const int enough = processed.load() + 50;
-        while (processed.load() < enough)
-            std::this_thread::yield();
+        while (processed.load() < enough) std::this_thread::yield();
         stop = true;
         audio.join();
         EXPECT_TRUE(finite);
@@ -73,8 +67,7 @@ TEST(VorlaneStress, ProcessingWhileParametersPresetsStateAndEditorChange)
 }
 
 // Destruction takes the editor flag and waits for a hand-off in progress.
-TEST(VorlaneStress, DestructionWhileTheAudioThreadHandsOff)
-{
+TEST(VorlaneStress, DestructionWhileTheAudioThreadHandsOff) {
     for (int round = 0; round < 20; ++round) {
         auto client = std::make_unique<VorlaneWithLevelEditor>();
         client->hostReset(48000, 64, 2, 2);
@@ -92,8 +85,7 @@ TEST(VorlaneStress, DestructionWhileTheAudioThreadHandsOff)
                 started = true;
             }
         });
-        while (!started.load())
-            std::this_thread::yield();
+        while (!started.load()) std::this_thread::yield();
         // A host stops processing before it destroys the instance; the flag makes the order
         // safe even when the last hand-off is still running.
         stop = true;
@@ -102,4 +94,4 @@ TEST(VorlaneStress, DestructionWhileTheAudioThreadHandsOff)
     }
 }
 
-} // namespace
+}  // namespace

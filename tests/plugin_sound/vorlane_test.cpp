@@ -21,8 +21,7 @@ constexpr int kFrames = 12000;
 
 // --- reset ----------------------------------------------------------------------------------
 
-TEST(VorlaneReset, CompressorsHoldPlaceholdersUntilTheNextCall)
-{
+TEST(VorlaneReset, CompressorsHoldPlaceholdersUntilTheNextCall) {
     auto client = std::make_unique<Vorlane>();
     client->hostReset(48000, 512, 2, 2);
     ASSERT_TRUE(client->runPendingReset());
@@ -47,8 +46,7 @@ TEST(VorlaneReset, CompressorsHoldPlaceholdersUntilTheNextCall)
     EXPECT_EQ(client->compressor(2, 0).makeupGain(), 1.0f);
 }
 
-TEST(VorlaneReset, OnlyTheSampleRateCounts)
-{
+TEST(VorlaneReset, OnlyTheSampleRateCounts) {
     const Channels in = bandSignal(2, 3000);
     auto a = std::make_unique<Vorlane>();
     auto b = std::make_unique<Vorlane>();
@@ -57,8 +55,7 @@ TEST(VorlaneReset, OnlyTheSampleRateCounts)
     EXPECT_EQ(run(*a, in, 2, 100), run(*b, in, 2, 100));
 }
 
-TEST(VorlaneReset, AllpassesKeepTheOldRateUntilTheNextCall)
-{
+TEST(VorlaneReset, AllpassesKeepTheOldRateUntilTheNextCall) {
     auto client = makeClient(48000);
     run(*client, bandSignal(2, 10), 2, 10);
     const float before = client->allpassOf(0, 0).b0();
@@ -82,16 +79,15 @@ struct OutputGainCase {
 
 class VorlaneOutputGain : public ::testing::TestWithParam<OutputGainCase> {};
 
-TEST_P(VorlaneOutputGain, ScalesTheSumByTheFactor)
-{
+TEST_P(VorlaneOutputGain, ScalesTheSumByTheFactor) {
     const Channels in = bandSignal(2, kFrames);
     auto reference = makeClient();
     auto client = makeClient();
     setPlain(*client, plugin::kOutputGain, GetParam().db);
     const Channels r = run(*reference, in, 2, 256);
     const Channels y = run(*client, in, 2, 256);
-    const float factor = static_cast<float>(
-        std::pow(10.0, static_cast<double>(static_cast<float>(GetParam().db) / 20.0f)));
+    const float factor =
+        static_cast<float>(std::pow(10.0, static_cast<double>(static_cast<float>(GetParam().db) / 20.0f)));
     EXPECT_NEAR(factor, GetParam().printedFactor, 1e-7 * GetParam().printedFactor);
     for (size_t c = 0; c < 2; ++c)
         for (size_t i = 0; i < r[c].size(); ++i)
@@ -100,23 +96,19 @@ TEST_P(VorlaneOutputGain, ScalesTheSumByTheFactor)
 
 INSTANTIATE_TEST_SUITE_P(Factors, VorlaneOutputGain,
                          ::testing::Values(OutputGainCase{0, 1.0f}, OutputGainCase{12, 3.9810719f},
-                                           OutputGainCase{-12, 0.25118864f},
-                                           OutputGainCase{6, 1.9952623f}));
+                                           OutputGainCase{-12, 0.25118864f}, OutputGainCase{6, 1.9952623f}));
 
 // Output with the given bands soloed (bit k = band k).
-Channels runSoloed(unsigned mask, const Channels& in, Vorlane** keep = nullptr)
-{
+Channels runSoloed(unsigned mask, const Channels& in, Vorlane** keep = nullptr) {
     static std::unique_ptr<Vorlane> last;
     last = makeClient();
     for (int band = 0; band < 4; ++band)
         setPlain(*last, plugin::bandSolo(band), (mask >> band) & 1u ? 1.0 : 0.0);
-    if (keep)
-        *keep = last.get();
+    if (keep) *keep = last.get();
     return run(*last, in, 2, 256);
 }
 
-TEST(VorlaneSolo, SoloedBandsAreSummedInBandOrderAndAllBandsStillRun)
-{
+TEST(VorlaneSolo, SoloedBandsAreSummedInBandOrderAndAllBandsStillRun) {
     const Channels in = bandSignal(2, kFrames);
     std::array<Channels, 4> single;
     std::array<std::array<float, 8>, 4> meters{};
@@ -135,15 +127,17 @@ TEST(VorlaneSolo, SoloedBandsAreSummedInBandOrderAndAllBandsStillRun)
         unsigned mask;
         std::vector<int> bands;
     };
-    const Combination combinations[] = {{0b0000, {0, 1, 2, 3}}, {0b1001, {0, 3}}, {0b0110, {1, 2}},
-                                        {0b1110, {1, 2, 3}}, {0b1111, {0, 1, 2, 3}}};
+    const Combination combinations[] = {{0b0000, {0, 1, 2, 3}},
+                                        {0b1001, {0, 3}},
+                                        {0b0110, {1, 2}},
+                                        {0b1110, {1, 2, 3}},
+                                        {0b1111, {0, 1, 2, 3}}};
     for (const Combination& k : combinations) {
         const Channels y = runSoloed(k.mask, in);
         for (size_t c = 0; c < 2; ++c) {
             for (size_t i = 0; i < y[c].size(); ++i) {
                 float expected = 0.0f;
-                for (int band : k.bands)
-                    expected = expected + single[static_cast<size_t>(band)][c][i];
+                for (int band : k.bands) expected = expected + single[static_cast<size_t>(band)][c][i];
                 ASSERT_EQ(y[c][i], expected) << "mask " << k.mask << " channel " << c << " frame " << i;
             }
         }
@@ -159,8 +153,7 @@ struct LayoutCase {
 
 class VorlaneLayout : public ::testing::TestWithParam<LayoutCase> {};
 
-TEST_P(VorlaneLayout, MonoLayoutsProcessChannelZeroAndSilenceTheRest)
-{
+TEST_P(VorlaneLayout, MonoLayoutsProcessChannelZeroAndSilenceTheRest) {
     const auto [inputs, outputs] = GetParam();
     const Channels stereo = bandSignal(2, kFrames);
     const Channels mono = {stereo[0]};
@@ -171,8 +164,7 @@ TEST_P(VorlaneLayout, MonoLayoutsProcessChannelZeroAndSilenceTheRest)
     const Channels in = inputs == 1 ? mono : stereo;
     const Channels y = run(*client, in, outputs, 256);
     EXPECT_EQ(y[0], expected[0]);
-    for (size_t c = 1; c < y.size(); ++c)
-        EXPECT_EQ(y[c], std::vector<float>(kFrames, 0.0f));
+    for (size_t c = 1; c < y.size(); ++c) EXPECT_EQ(y[c], std::vector<float>(kFrames, 0.0f));
     for (int band = 0; band < 4; ++band)
         EXPECT_EQ(client->compressor(band, 1).envelope(), 0.0f) << "channel 1 ran in band " << band;
 }
@@ -180,20 +172,17 @@ TEST_P(VorlaneLayout, MonoLayoutsProcessChannelZeroAndSilenceTheRest)
 INSTANTIATE_TEST_SUITE_P(Layouts, VorlaneLayout,
                          ::testing::Values(LayoutCase{1, 1}, LayoutCase{2, 1}, LayoutCase{1, 2}));
 
-TEST(VorlaneLayout, StereoProcessesBothChannelsWithLinkedDetection)
-{
+TEST(VorlaneLayout, StereoProcessesBothChannelsWithLinkedDetection) {
     const Channels in = bandSignal(2, kFrames);
     auto stereo = makeClient();
     const Channels y = run(*stereo, in, 2, 256);
     auto mono = makeClient(48000, 1, 1);
     const Channels left = run(*mono, {in[0]}, 1, 256);
     EXPECT_NE(y[0], left[0]);  // channel 1's envelope takes part in channel 0's detection
-    for (int band = 0; band < 4; ++band)
-        EXPECT_GT(stereo->compressor(band, 1).envelope(), 0.0f);
+    for (int band = 0; band < 4; ++band) EXPECT_GT(stereo->compressor(band, 1).envelope(), 0.0f);
 }
 
-TEST(VorlaneBuffers, InPlaceEqualsSeparateBuffers)
-{
+TEST(VorlaneBuffers, InPlaceEqualsSeparateBuffers) {
     const Channels in = bandSignal(2, kFrames);
     auto separate = makeClient();
     const Channels expected = run(*separate, in, 2, 333);
@@ -212,8 +201,7 @@ TEST(VorlaneBuffers, InPlaceEqualsSeparateBuffers)
 
 class VorlaneBlockSize : public ::testing::TestWithParam<int> {};
 
-TEST_P(VorlaneBlockSize, AnyHostBlockGivesTheSampleAtATimeOutput)
-{
+TEST_P(VorlaneBlockSize, AnyHostBlockGivesTheSampleAtATimeOutput) {
     const Channels in = bandSignal(2, 6000);
     auto reference = makeClient();
     const Channels expected = run(*reference, in, 2, 1);
@@ -223,16 +211,17 @@ TEST_P(VorlaneBlockSize, AnyHostBlockGivesTheSampleAtATimeOutput)
 
 INSTANTIATE_TEST_SUITE_P(Blocks, VorlaneBlockSize, ::testing::Values(2, 7, 255, 256, 257, 333, 512, 6000));
 
-TEST(VorlaneParameters, ChangeTakesEffectAtTheNextCall)
-{
+TEST(VorlaneParameters, ChangeTakesEffectAtTheNextCall) {
     const Channels in = bandSignal(2, 1024);
     auto unchanged = makeClient();
     const Channels r = run(*unchanged, in, 2, 512);
 
     auto client = makeClient();
-    const Channels first = run(*client, {{in[0].begin(), in[0].begin() + 512}, {in[1].begin(), in[1].begin() + 512}}, 2, 512);
+    const Channels first =
+        run(*client, {{in[0].begin(), in[0].begin() + 512}, {in[1].begin(), in[1].begin() + 512}}, 2, 512);
     setPlain(*client, plugin::kThresholdL, -30);
-    const Channels second = run(*client, {{in[0].begin() + 512, in[0].end()}, {in[1].begin() + 512, in[1].end()}}, 2, 512);
+    const Channels second =
+        run(*client, {{in[0].begin() + 512, in[0].end()}, {in[1].begin() + 512, in[1].end()}}, 2, 512);
     EXPECT_EQ(first[0], std::vector<float>(r[0].begin(), r[0].begin() + 512));
     EXPECT_NE(second[0][0], r[0][512]);
 }
@@ -241,15 +230,13 @@ TEST(VorlaneParameters, ChangeTakesEffectAtTheNextCall)
 
 using testing_support::transfer;
 template <typename F>
-F filterAt(float rate, float f)
-{
+F filterAt(float rate, float f) {
     return testing_support::makeFilter<F>(rate, f);
 }
 
 // The summed response of the band split: low band through both all-passes, the low-mid band
 // through the third all-pass and negated, the high band negated.
-double crossoverGain(float rate, float f1, float f2, float f3, double hz)
-{
+double crossoverGain(float rate, float f1, float f2, float f3, double hz) {
     const double w = 2 * std::numbers::pi * hz / rate;
     const auto lp1 = transfer(filterAt<dsp::LinkwitzRileyLP<float>>(rate, f1), w);
     const auto hp1 = transfer(filterAt<dsp::LinkwitzRileyHP<float>>(rate, f1), w);
@@ -263,13 +250,13 @@ double crossoverGain(float rate, float f1, float f2, float f3, double hz)
     return std::abs(lp1 * ap1 * ap2 - hp1 * lp2 * ap3 + hp1 * hp2 * lp3 - hp1 * hp2 * hp3);
 }
 
-TEST(VorlaneCrossover, SummedResponseIsThatOfTheFiltersWithItsDipsNearTheCrossovers)
-{
+TEST(VorlaneCrossover, SummedResponseIsThatOfTheFiltersWithItsDipsNearTheCrossovers) {
     constexpr float rate = 48000;
     auto client = makeClient(rate, 1, 1);
     makeTransparent(*client);
     auto freq = [&](int32_t index) {
-        return static_cast<float>(static_cast<const client::FloatParameter*>(client->parameterAt(index))->value());
+        return static_cast<float>(
+            static_cast<const client::FloatParameter*>(client->parameterAt(index))->value());
     };
     const float f1 = freq(plugin::kF1), f2 = freq(plugin::kF2), f3 = freq(plugin::kF3);
     double deepest = 0;
@@ -288,31 +275,28 @@ TEST(VorlaneCrossover, SummedResponseIsThatOfTheFiltersWithItsDipsNearTheCrossov
 }
 
 // Every crossover at its maximum of 20 kHz, at every common rate from 8 kHz to 384 kHz.
-TEST(VorlaneCrossover, MaximumCrossoversGiveFiniteOutputAtEveryRate)
-{
-    const double rates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000, 384000};
+TEST(VorlaneCrossover, MaximumCrossoversGiveFiniteOutputAtEveryRate) {
+    const double rates[] = {8000,  11025, 16000, 22050,  32000,  44100,
+                            48000, 88200, 96000, 176400, 192000, 384000};
     for (double rate : rates) {
         auto client = makeClient(rate);
-        for (int32_t index : {plugin::kF1, plugin::kF2, plugin::kF3})
-            setPlain(*client, index, 20000);
+        for (int32_t index : {plugin::kF1, plugin::kF2, plugin::kF3}) setPlain(*client, index, 20000);
         const Channels y = run(*client, bandSignal(2, 8000, rate), 2, 256);
         for (const auto& channel : y)
-            for (float v : channel)
-                ASSERT_TRUE(std::isfinite(v)) << rate << " Hz";
+            for (float v : channel) ASSERT_TRUE(std::isfinite(v)) << rate << " Hz";
         EXPECT_LT(client->safeCrossover(20000), rate / 2);
     }
 }
 
-TEST(VorlaneCrossover, LimitIsJustBelowHalfTheRateAndLowerFrequenciesPass)
-{
+TEST(VorlaneCrossover, LimitIsJustBelowHalfTheRateAndLowerFrequenciesPass) {
     struct Row {
         double rate;
         float setting;
         float received;
     };
-    for (const Row& row : {Row{22050, 20000, 0.49f * 22050}, Row{32000, 20000, 15680},
-                           Row{32000, 15000, 15000}, Row{44100, 20000, 20000},
-                           Row{48000, 20000, 20000}, Row{8000, 190, 190}}) {
+    for (const Row& row :
+         {Row{22050, 20000, 0.49f * 22050}, Row{32000, 20000, 15680}, Row{32000, 15000, 15000},
+          Row{44100, 20000, 20000}, Row{48000, 20000, 20000}, Row{8000, 190, 190}}) {
         auto limited = makeClient(row.rate);
         auto direct = makeClient(row.rate);
         setPlain(*limited, plugin::kF3, row.setting);
@@ -323,8 +307,7 @@ TEST(VorlaneCrossover, LimitIsJustBelowHalfTheRateAndLowerFrequenciesPass)
         // The same output as a client given the received frequency directly.
         setPlain(*direct, plugin::kF3, 20000);
         const Channels in = bandSignal(2, 2000, row.rate);
-        if (row.setting == row.received)
-            continue;
+        if (row.setting == row.received) continue;
         direct->runPendingReset();
         EXPECT_EQ(direct->safeCrossover(20000), row.received);
         EXPECT_EQ(run(*limited, in, 2, 256), run(*direct, in, 2, 256));
@@ -333,8 +316,7 @@ TEST(VorlaneCrossover, LimitIsJustBelowHalfTheRateAndLowerFrequenciesPass)
 
 // --- meters and hand-off ---------------------------------------------------------------------
 
-TEST(VorlaneMeters, FollowTheMeanOfTheProcessedChannels)
-{
+TEST(VorlaneMeters, FollowTheMeanOfTheProcessedChannels) {
     // Identical channels: the mean of the band signals is the band signal of one channel, so
     // the input meters match those of the mono layout (whose compressors differ, not the split).
     const Channels stereo = bandSignal(1, kFrames);
@@ -348,8 +330,7 @@ TEST(VorlaneMeters, FollowTheMeanOfTheProcessedChannels)
     }
 }
 
-TEST(VorlaneHandOff, NoEditorNoHandOffAndMetersStillRun)
-{
+TEST(VorlaneHandOff, NoEditorNoHandOffAndMetersStillRun) {
     VorlaneWithLevelEditor client;
     client.hostReset(48000, 512, 2, 2);
     run(client, bandSignal(2, 1000), 2, 256);
@@ -358,8 +339,7 @@ TEST(VorlaneHandOff, NoEditorNoHandOffAndMetersStillRun)
     EXPECT_GT(client.outputMeter(0).currentEnvelope(), 0.0f);
 }
 
-TEST(VorlaneHandOff, EveryCallHandsTheMeterEnvelopesToTheEditor)
-{
+TEST(VorlaneHandOff, EveryCallHandsTheMeterEnvelopesToTheEditor) {
     VorlaneWithLevelEditor client;
     client.hostReset(48000, 512, 2, 2);
     const Channels in = bandSignal(2, 1000);
@@ -376,8 +356,7 @@ TEST(VorlaneHandOff, EveryCallHandsTheMeterEnvelopesToTheEditor)
     EXPECT_EQ(client.editorFlagForTesting(), 1);
 }
 
-TEST(VorlaneHandOff, SkippedWhileAnotherHolderHasTheFlag)
-{
+TEST(VorlaneHandOff, SkippedWhileAnotherHolderHasTheFlag) {
     VorlaneWithLevelEditor client;
     client.hostReset(48000, 512, 2, 2);
     ASSERT_NE(client.editor(), nullptr);
@@ -390,4 +369,4 @@ TEST(VorlaneHandOff, SkippedWhileAnotherHolderHasTheFlag)
     EXPECT_EQ(client.levelEditor()->inputCalls.load(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" ssize_t read(int descriptor, void* buffer, size_t size)
-{
+extern "C" ssize_t read(int descriptor, void* buffer, size_t size) {
     using Read = ssize_t (*)(int, void*, size_t);
     static const Read realRead = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
     const char* name = std::getenv("VORLANE_FAIL_READS_OF");

@@ -34,14 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const fs::path& path, const std::string& bytes)
-{
+void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -50,14 +48,11 @@ constexpr int kCutFrames = 1200;  // what a cut-short copy of it holds
 
 // A 16-bit stereo WAV at 48 kHz of `frames` frames of a loud low tone (left) and high tone
 // (right); its data chunk's header gives `framesInHeader` frames (the same when 0).
-std::string wavFile(int frames, int framesInHeader = 0)
-{
-    if (framesInHeader == 0)
-        framesInHeader = frames;
+std::string wavFile(int frames, int framesInHeader = 0) {
+    if (framesInHeader == 0) framesInHeader = frames;
     std::string b;
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b += static_cast<char>(v >> (8 * i) & 0xff);
+        for (int i = 0; i < 4; ++i) b += static_cast<char>(v >> (8 * i) & 0xff);
     };
     auto u16 = [&](uint32_t v) {
         b += static_cast<char>(v & 0xff);
@@ -94,18 +89,16 @@ struct Entry {
 };
 using Tree = std::map<std::string, Entry>;
 
-std::ostream& operator<<(std::ostream& out, const Entry& e)
-{
-    return out << e.kind << " mode " << std::oct << e.mode << std::dec << ", " << e.content.size() << " bytes";
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+    return out << e.kind << " mode " << std::oct << e.mode << std::dec << ", " << e.content.size()
+               << " bytes";
 }
 
-Tree snapshot(const fs::path& folder)
-{
+Tree snapshot(const fs::path& folder) {
     Tree tree;
     for (const auto& item : fs::recursive_directory_iterator(folder)) {
         struct stat info;
-        if (lstat(item.path().c_str(), &info) != 0)
-            continue;
+        if (lstat(item.path().c_str(), &info) != 0) continue;
         Entry e;
         e.mode = info.st_mode & 07777;
         if (S_ISLNK(info.st_mode)) {
@@ -123,21 +116,20 @@ Tree snapshot(const fs::path& folder)
     return tree;
 }
 
-void make(const fs::path& folder, const std::string& name, const Entry& e)
-{
+void make(const fs::path& folder, const std::string& name, const Entry& e) {
     const fs::path path = folder / name;
     switch (e.kind) {
-    case 'l':
-        fs::create_symlink(e.content, path);
-        return;
-    case 'p':
-        ASSERT_EQ(mkfifo(path.c_str(), e.mode), 0);
-        break;
-    case 'd':
-        fs::create_directory(path);
-        break;
-    default:
-        writeFile(path, e.content);
+        case 'l':
+            fs::create_symlink(e.content, path);
+            return;
+        case 'p':
+            ASSERT_EQ(mkfifo(path.c_str(), e.mode), 0);
+            break;
+        case 'd':
+            fs::create_directory(path);
+            break;
+        default:
+            writeFile(path, e.content);
     }
     chmod(path.c_str(), e.mode);
 }
@@ -155,22 +147,18 @@ struct Outcome {
 // reads without end fails soon) with `args` and the extra `environment`; `whileRunning` gets
 // the process id once it has started. Standard output and error are kept outside the folder.
 Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
-              const std::vector<std::string>& environment = {},
-              const std::function<void(pid_t)>& whileRunning = {})
-{
+                  const std::vector<std::string>& environment = {},
+                  const std::function<void(pid_t)>& whileRunning = {}) {
     static std::atomic<int> runs{0};
     const std::string capture = folder.string() + ".run" + std::to_string(runs++);
     std::vector<std::string> argStrings{VORLANE_RENDER};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<std::string> envStrings;
-    for (char** e = environ; *e != nullptr; ++e)
-        envStrings.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> argv, envp;
-    for (auto& s : argStrings)
-        argv.push_back(s.data());
-    for (auto& s : envStrings)
-        envp.push_back(s.data());
+    for (auto& s : argStrings) argv.push_back(s.data());
+    for (auto& s : envStrings) envp.push_back(s.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
     const std::string outPath = capture + ".out", errPath = capture + ".err";
@@ -179,8 +167,7 @@ Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
     if (pid == 0) {
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0)
-            _exit(127);
+        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0) _exit(127);
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         umask(022);
@@ -189,8 +176,7 @@ Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
-    if (whileRunning)
-        whileRunning(pid);
+    if (whileRunning) whileRunning(pid);
     int status = 0;
     const auto deadline = std::chrono::steady_clock::now() + 300s;
     while (waitpid(pid, &status, WNOHANG) != pid) {
@@ -203,10 +189,8 @@ Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
         std::this_thread::sleep_for(2ms);
     }
     Outcome run;
-    if (WIFEXITED(status))
-        run.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        run.signal = WTERMSIG(status);
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     run.out = readFile(outPath);
     run.err = readFile(errPath);
     fs::remove(outPath);
@@ -218,8 +202,7 @@ Outcome runRender(const fs::path& folder, const std::vector<std::string>& args,
 // one writes.
 class FifoReader {
 public:
-    explicit FifoReader(const fs::path& fifo) : descriptor_(open(fifo.c_str(), O_RDONLY | O_NONBLOCK))
-    {
+    explicit FifoReader(const fs::path& fifo) : descriptor_(open(fifo.c_str(), O_RDONLY | O_NONBLOCK)) {
         thread_ = std::thread([this] {
             char buffer[65536];
             for (;;) {
@@ -227,15 +210,13 @@ public:
                 ssize_t got;
                 while ((got = read(descriptor_, buffer, sizeof buffer)) > 0)
                     bytes_.append(buffer, static_cast<size_t>(got));
-                if (last)
-                    return;
+                if (last) return;
                 std::this_thread::sleep_for(1ms);
             }
         });
     }
     // Once the writer has ended.
-    std::string bytes()
-    {
+    std::string bytes() {
         ended_ = true;
         thread_.join();
         close(descriptor_);
@@ -249,13 +230,11 @@ private:
     std::thread thread_;
 };
 
-std::vector<float> samplesOfWav(const std::string& bytes, const fs::path& scratch)
-{
+std::vector<float> samplesOfWav(const std::string& bytes, const fs::path& scratch) {
     writeFile(scratch, bytes);
     SF_INFO info{};
     SNDFILE* file = sf_open(scratch.c_str(), SFM_READ, &info);
-    if (file == nullptr)
-        return {};
+    if (file == nullptr) return {};
     std::vector<float> samples(static_cast<size_t>(info.frames * info.channels));
     sf_readf_float(file, samples.data(), info.frames);
     sf_close(file);
@@ -276,8 +255,7 @@ enum class Holds {
 
 class RenderFiles : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         char pattern[] = "/tmp/vorlane-render-files-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base_ = pattern;
@@ -294,39 +272,37 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(base_); }
 
-    static fs::path newFolder(const std::string& name)
-    {
+    static fs::path newFolder(const std::string& name) {
         static int count = 0;
         const fs::path folder = base_ / (std::to_string(++count) + "-" + name);
         fs::create_directory(folder);
         return folder;
     }
 
-    static void expectHolds(const std::string& bytes, Holds holds, const std::string& name)
-    {
+    static void expectHolds(const std::string& bytes, Holds holds, const std::string& name) {
         switch (holds) {
-        case Holds::Render:
-            EXPECT_TRUE(bytes == rendered_) << name << " is not the input's render";
-            break;
-        case Holds::RenderPreset2:
-            EXPECT_TRUE(bytes == renderedPreset2_) << name << " is not the input's render with preset 2";
-            break;
-        case Holds::CutRender: {
-            const std::vector<float> whole = samplesOfWav(rendered_, base_ / "whole.wav");
-            const std::vector<float> got = samplesOfWav(bytes, base_ / "got.wav");
-            ASSERT_EQ(got.size(), 2u * kCutFrames) << name;
-            EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << name;
-            break;
-        }
-        case Holds::State:
-            EXPECT_EQ(bytes, state_) << name;
-            break;
-        case Holds::Picture: {
-            const framework::OwnedImage picture = framework::decodeImageRgba(bytes.data(), bytes.size());
-            EXPECT_EQ(picture.width(), 800) << name;
-            EXPECT_EQ(picture.height(), 450) << name;
-            break;
-        }
+            case Holds::Render:
+                EXPECT_TRUE(bytes == rendered_) << name << " is not the input's render";
+                break;
+            case Holds::RenderPreset2:
+                EXPECT_TRUE(bytes == renderedPreset2_) << name << " is not the input's render with preset 2";
+                break;
+            case Holds::CutRender: {
+                const std::vector<float> whole = samplesOfWav(rendered_, base_ / "whole.wav");
+                const std::vector<float> got = samplesOfWav(bytes, base_ / "got.wav");
+                ASSERT_EQ(got.size(), 2u * kCutFrames) << name;
+                EXPECT_TRUE(std::equal(got.begin(), got.end(), whole.begin())) << name;
+                break;
+            }
+            case Holds::State:
+                EXPECT_EQ(bytes, state_) << name;
+                break;
+            case Holds::Picture: {
+                const framework::OwnedImage picture = framework::decodeImageRgba(bytes.data(), bytes.size());
+                EXPECT_EQ(picture.width(), 800) << name;
+                EXPECT_EQ(picture.height(), 450) << name;
+                break;
+            }
         }
     }
 
@@ -343,14 +319,8 @@ std::string RenderFiles::rendered_;
 std::string RenderFiles::renderedPreset2_;
 std::string RenderFiles::state_;
 
-Entry file(const std::string& bytes, mode_t mode = 0644)
-{
-    return Entry{'f', bytes, mode};
-}
-Entry link(const std::string& target)
-{
-    return Entry{'l', target, 0777};
-}
+Entry file(const std::string& bytes, mode_t mode = 0644) { return Entry{'f', bytes, mode}; }
+Entry link(const std::string& target) { return Entry{'l', target, 0777}; }
 const Entry kFifo{'p', "", 0644};
 const Entry kFolder{'d', "", 0755};
 
@@ -369,15 +339,13 @@ struct Case {
     std::vector<std::string> environment;
 };
 
-void runCase(const Case& c, const fs::path& folder, void (*expectHolds)(const std::string&, Holds, const std::string&))
-{
+void runCase(const Case& c, const fs::path& folder,
+             void (*expectHolds)(const std::string&, Holds, const std::string&)) {
     SCOPED_TRACE(c.what);
-    for (const auto& [name, entry] : c.before)
-        make(folder, name, entry);
+    for (const auto& [name, entry] : c.before) make(folder, name, entry);
     const Tree before = snapshot(folder);
     std::optional<FifoReader> reader;
-    if (!c.fifo.empty())
-        reader.emplace(folder / c.fifo);
+    if (!c.fifo.empty()) reader.emplace(folder / c.fifo);
 
     const Outcome run = runRender(folder, c.args, c.environment);
 
@@ -392,8 +360,7 @@ void runCase(const Case& c, const fs::path& folder, void (*expectHolds)(const st
     if (c.exitCode == 0) {
         EXPECT_NE(summary.find("frames, 2 channels"), std::string::npos) << summary;
     }
-    if (c.stdoutHolds)
-        expectHolds(run.out, *c.stdoutHolds, "standard output");
+    if (c.stdoutHolds) expectHolds(run.out, *c.stdoutHolds, "standard output");
     if (!c.fifo.empty()) {
         if (c.fifoHolds)
             expectHolds(fromFifo, *c.fifoHolds, c.fifo);
@@ -403,11 +370,11 @@ void runCase(const Case& c, const fs::path& folder, void (*expectHolds)(const st
 
     const Tree after = snapshot(folder);
     auto isOutput = [&](const std::string& name) {
-        return std::any_of(c.outputs.begin(), c.outputs.end(), [&](const auto& o) { return o.first == name; });
+        return std::any_of(c.outputs.begin(), c.outputs.end(),
+                           [&](const auto& o) { return o.first == name; });
     };
     for (const auto& [name, entry] : before) {
-        if (isOutput(name))
-            continue;
+        if (isOutput(name)) continue;
         const auto now = after.find(name);
         if (now == after.end())
             ADD_FAILURE() << name << " is gone";
@@ -430,8 +397,7 @@ void runCase(const Case& c, const fs::path& folder, void (*expectHolds)(const st
     }
 }
 
-TEST_F(RenderFiles, AFailedRunLeavesEveryFileAsItWasAndNothingNew)
-{
+TEST_F(RenderFiles, AFailedRunLeavesEveryFileAsItWasAndNothingNew) {
     const std::string old = "the previous output";
     const std::vector<Case> cases = {
         {.what = "a state output that cannot be written keeps the input -o names",
@@ -487,25 +453,23 @@ TEST_F(RenderFiles, AFailedRunLeavesEveryFileAsItWasAndNothingNew)
          .environment = {std::string("LD_PRELOAD=") + READ_FAULT_LIBRARY, "VORLANE_FAIL_READS_OF=/big.wav",
                          "VORLANE_FAIL_READS_AT=40000"}},
     };
-    for (const Case& c : cases)
-        runCase(c, newFolder("failed"), &expectHolds);
+    for (const Case& c : cases) runCase(c, newFolder("failed"), &expectHolds);
 }
 
-TEST_F(RenderFiles, OptionsWithNumbersOutOfRangeAreUsageErrors)
-{
+TEST_F(RenderFiles, OptionsWithNumbersOutOfRangeAreUsageErrors) {
     for (const char* block : {"99999999999999999999", "0", "-5", "1048577", "12x", ""}) {
-        const Case c{.what = "--block",
-                     .before = {{"in.wav", file(input_)}},
-                     .args = {"in.wav", "-o", "out.wav", "--block", block},
-                     .exitCode = 2,
-                     .errorSays = {std::string("--block takes a whole number of frames from 1 to 1048576, got \"") +
-                                   block + "\""}};
+        const Case c{
+            .what = "--block",
+            .before = {{"in.wav", file(input_)}},
+            .args = {"in.wav", "-o", "out.wav", "--block", block},
+            .exitCode = 2,
+            .errorSays = {std::string("--block takes a whole number of frames from 1 to 1048576, got \"") +
+                          block + "\""}};
         runCase(c, newFolder("block"), &expectHolds);
     }
 }
 
-TEST_F(RenderFiles, ASuccessfulRunPutsEachOutputInPlace)
-{
+TEST_F(RenderFiles, ASuccessfulRunPutsEachOutputInPlace) {
     const std::string old = "the previous output";
     const std::vector<Case> cases = {
         {.what = "every output, two of them replacing files",
@@ -558,12 +522,10 @@ TEST_F(RenderFiles, ASuccessfulRunPutsEachOutputInPlace)
          .outputs = {{"out.wav", Holds::CutRender}},
          .errorSays = {"cut.wav is cut short: 1200 frames read of the 4800 its header gives"}},
     };
-    for (const Case& c : cases)
-        runCase(c, newFolder("succeeded"), &expectHolds);
+    for (const Case& c : cases) runCase(c, newFolder("succeeded"), &expectHolds);
 }
 
-TEST_F(RenderFiles, RendersToOneNameAtOnceEachLeaveAWholeFile)
-{
+TEST_F(RenderFiles, RendersToOneNameAtOnceEachLeaveAWholeFile) {
     const fs::path folder = newFolder("together");
     writeFile(folder / "in.wav", wavFile(96000));
     const std::vector<std::string> a{"in.wav", "-o", "out.wav", "--block", "7"};
@@ -584,8 +546,7 @@ TEST_F(RenderFiles, RendersToOneNameAtOnceEachLeaveAWholeFile)
     }
 }
 
-TEST_F(RenderFiles, ARunEndedBySignalLeavesNoTemporaryFile)
-{
+TEST_F(RenderFiles, ARunEndedBySignalLeavesNoTemporaryFile) {
     struct Row {
         const char* what;
         std::vector<std::string> args;
@@ -617,4 +578,4 @@ TEST_F(RenderFiles, ARunEndedBySignalLeavesNoTemporaryFile)
     }
 }
 
-} // namespace
+}  // namespace

@@ -14,13 +14,11 @@ namespace {
 using render::RenderError;
 using render::RenderSession;
 
-double plainValue(RenderSession& s, int32_t index)
-{
+double plainValue(RenderSession& s, int32_t index) {
     return static_cast<const client::FloatParameter*>(s.client().parameterAt(index))->value();
 }
 
-TEST(RenderSession, PresetsByNameIgnoringCaseOrByNumber)
-{
+TEST(RenderSession, PresetsByNameIgnoringCaseOrByNumber) {
     struct Row {
         const char* text;
         int index;
@@ -44,8 +42,7 @@ TEST(RenderSession, PresetsByNameIgnoringCaseOrByNumber)
     }
 }
 
-TEST(RenderSession, ParametersByNameWithTheirOwnTextParsing)
-{
+TEST(RenderSession, ParametersByNameWithTheirOwnTextParsing) {
     RenderSession s;
     s.setParameter("Threshold L=-20");
     s.setParameter("  release hm =  300 ");
@@ -57,28 +54,28 @@ TEST(RenderSession, ParametersByNameWithTheirOwnTextParsing)
         EXPECT_THROW(s.setParameter(bad), RenderError) << bad;
 }
 
-TEST(RenderSession, ParameterNumbersOutsideTheRangeAreRefusedNotMovedToTheEnd)
-{
+TEST(RenderSession, ParameterNumbersOutsideTheRangeAreRefusedNotMovedToTheEnd) {
     struct Row {
         const char* assignment;
         bool accepted;
     };
-    for (const Row& row : {Row{"Threshold L=-36", true}, Row{"Threshold L=0", true}, Row{"Threshold L=-36.5", false},
-                           Row{"Threshold L=5", false}, Row{"Threshold L=nan", false}, Row{"Threshold L=-inf", false},
-                           Row{"F1=20000", true}, Row{"F1=1e9", false}, Row{"F1=39", false}, Row{"Ratio L=0.5", false}}) {
+    for (const Row& row :
+         {Row{"Threshold L=-36", true}, Row{"Threshold L=0", true}, Row{"Threshold L=-36.5", false},
+          Row{"Threshold L=5", false}, Row{"Threshold L=nan", false}, Row{"Threshold L=-inf", false},
+          Row{"F1=20000", true}, Row{"F1=1e9", false}, Row{"F1=39", false}, Row{"Ratio L=0.5", false}}) {
         RenderSession s;
         const double before = s.client().parameterAt(plugin::kThresholdL)->normalizedValue();
         if (row.accepted) {
             EXPECT_NO_THROW(s.setParameter(row.assignment)) << row.assignment;
         } else {
             EXPECT_THROW(s.setParameter(row.assignment), RenderError) << row.assignment;
-            EXPECT_EQ(s.client().parameterAt(plugin::kThresholdL)->normalizedValue(), before) << row.assignment;
+            EXPECT_EQ(s.client().parameterAt(plugin::kThresholdL)->normalizedValue(), before)
+                << row.assignment;
         }
     }
 }
 
-TEST(RenderSession, StateChunkRoundTripAndTheChunksOwnErrorMessage)
-{
+TEST(RenderSession, StateChunkRoundTripAndTheChunksOwnErrorMessage) {
     RenderSession a;
     a.choosePreset("4-Band Limit");
     a.setParameter("Output Gain=3");
@@ -95,8 +92,7 @@ TEST(RenderSession, StateChunkRoundTripAndTheChunksOwnErrorMessage)
     }
 }
 
-TEST(RenderSession, MonoStaysMonoAndBlockSizeDoesNotChangeTheResult)
-{
+TEST(RenderSession, MonoStaysMonoAndBlockSizeDoesNotChangeTheResult) {
     render::Audio in;
     in.sampleRate = 44100;
     in.channels.assign(1, std::vector<float>(5000));
@@ -116,8 +112,7 @@ TEST(RenderSession, MonoStaysMonoAndBlockSizeDoesNotChangeTheResult)
     EXPECT_LT(summary.outputPeakDb, 0.0);
 }
 
-TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak)
-{
+TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Row {
@@ -125,11 +120,12 @@ TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak)
         float peak;
         int64_t nonFinite;
     };
-    for (const Row& row : {Row{{0.25f, -0.5f}, 0.5f, 0}, Row{{0.25f, nan, -0.5f}, 0.5f, 1},
-                           Row{{nan, 0.1f, -inf, inf}, 0.1f, 3}, Row{{nan}, 0.0f, 1},
-                           // four at a time, then the rest: the peak in either part
-                           Row{{0.25f, nan, -0.75f, inf, 0.5f, -inf, -0.125f, nan, 0.5f}, 0.75f, 4},
-                           Row{{nan, -inf, 0.25f, 0.0f, -0.5f, 0.125f, inf, -0.25f, 0.0f, -1.0f, nan}, 1.0f, 4}}) {
+    for (const Row& row :
+         {Row{{0.25f, -0.5f}, 0.5f, 0}, Row{{0.25f, nan, -0.5f}, 0.5f, 1},
+          Row{{nan, 0.1f, -inf, inf}, 0.1f, 3}, Row{{nan}, 0.0f, 1},
+          // four at a time, then the rest: the peak in either part
+          Row{{0.25f, nan, -0.75f, inf, 0.5f, -inf, -0.125f, nan, 0.5f}, 0.75f, 4},
+          Row{{nan, -inf, 0.25f, 0.0f, -0.5f, 0.125f, inf, -0.25f, 0.0f, -1.0f, nan}, 1.0f, 4}}) {
         render::OutputLevel level;
         level.add(row.samples.data(), row.samples.size());
         EXPECT_EQ(level.peak, row.peak);
@@ -139,14 +135,14 @@ TEST(RenderSummary, NonFiniteSamplesAreCountedAndLeftOutOfThePeak)
         const std::string text = render::summaryText(summary);
         EXPECT_EQ(text.find("non-finite samples") != std::string::npos, row.nonFinite > 0) << text;
         if (row.nonFinite > 0) {
-            EXPECT_NE(text.find("non-finite samples       " + std::to_string(row.nonFinite) + " "), std::string::npos)
+            EXPECT_NE(text.find("non-finite samples       " + std::to_string(row.nonFinite) + " "),
+                      std::string::npos)
                 << text;
         }
     }
 }
 
-TEST(RenderSession, DemoSignalIsTenSecondsOfStereoBelowFullScale)
-{
+TEST(RenderSession, DemoSignalIsTenSecondsOfStereoBelowFullScale) {
     const render::Audio demo = render::makeDemoSignal();
     EXPECT_EQ(demo.channels.size(), 2u);
     EXPECT_EQ(demo.frames(), 480000);
@@ -160,4 +156,4 @@ TEST(RenderSession, DemoSignalIsTenSecondsOfStereoBelowFullScale)
         EXPECT_GT(reduction, 0.5);  // every band has something to compress
 }
 
-} // namespace
+}  // namespace

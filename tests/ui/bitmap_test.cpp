@@ -23,7 +23,8 @@ framework::OwnedImage pattern(int32_t w, int32_t h) {
     framework::OwnedImage image(w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            image.at(x, y) = {uint8_t(17 * x), uint8_t(200 - 9 * y), uint8_t(x * y), uint8_t((x * 37 + y * 11) % 256)};
+            image.at(x, y) = {uint8_t(17 * x), uint8_t(200 - 9 * y), uint8_t(x * y),
+                              uint8_t((x * 37 + y * 11) % 256)};
     return image;
 }
 
@@ -36,8 +37,8 @@ struct BitmapEditor {
 TEST(Bitmap, BlendsEachImagePixelOverTheLayerUnscaledAtItsPosition) {
     framework::OwnedImage image(3, 1);
     image.at(0, 0) = {200, 200, 200, 128};  // s 200, a 128, d 100: 150; alpha (128*128 + 255*127)/255 = 191
-    image.at(1, 0) = {9, 9, 9, 0};           // transparent: the layer stays, alpha included
-    image.at(2, 0) = {1, 2, 3, 255};         // opaque: replaces all four channels
+    image.at(1, 0) = {9, 9, 9, 0};          // transparent: the layer stays, alpha included
+    image.at(2, 0) = {1, 2, 3, 255};        // opaque: replaces all four channels
     BitmapEditor ed;
     auto* bitmap = ed.gui.addChild(std::make_unique<brdgui::UIBitmap>(ed.gui.uiContext(), image));
     bitmap->position = {5, 6, 8, 7};

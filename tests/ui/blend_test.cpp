@@ -27,10 +27,12 @@ TEST_P(BlendPixel, GivesTheFlooredMixOfAllFourChannels) {
 INSTANTIATE_TEST_SUITE_P(
     WorkedValues, BlendPixel,
     testing::Values(
-        // s 200, a 128, d 100: floor((25600 + 12700) / 255) = 150; alpha floor((128*128 + 100*127)/255) = 114.
+        // s 200, a 128, d 100: floor((25600 + 12700) / 255) = 150; alpha floor((128*128 + 100*127)/255) =
+        // 114.
         BlendRow{"half", {200, 200, 200, 128}, {100, 100, 100, 100}, {150, 150, 150, 114}},
         BlendRow{"opaqueCopiesSource", {1, 2, 3, 255}, {90, 80, 70, 10}, {1, 2, 3, 255}},
-        BlendRow{"transparentKeepsDestIncludingAlpha", {255, 255, 255, 0}, {90, 80, 70, 10}, {90, 80, 70, 10}},
+        BlendRow{
+            "transparentKeepsDestIncludingAlpha", {255, 255, 255, 0}, {90, 80, 70, 10}, {90, 80, 70, 10}},
         // a = 1 over white: floor((0 + 255*254)/255) = 254 for r,g,b; alpha floor((1 + 255*254)/255) = 254.
         BlendRow{"lowAlphaFloors", {0, 0, 0, 1}, {255, 255, 255, 255}, {254, 254, 254, 254}}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -39,7 +41,8 @@ TEST(CompositeRounded, RoundsToNearestAndLeavesOpaqueColourUnchanged) {
     // (200*128 + 100*127 + 127) / 255 = 150.69 -> 150; (201*128 + 100*127 + 127)/255 = 151.19 -> 151
     EXPECT_EQ(framework::compositeRounded({200, 201, 0, 255}, {100, 100, 0, 255}, 128),
               (RGBA{150, 151, 0, 255}));
-    // r: (10*1 + 11*254 + 127)/255 = 11.49 -> 11 (floor would also be 11); g: (0*1 + 255*254 + 127)/255 = 254.5 -> 254
+    // r: (10*1 + 11*254 + 127)/255 = 11.49 -> 11 (floor would also be 11); g: (0*1 + 255*254 + 127)/255 =
+    // 254.5 -> 254
     EXPECT_EQ(framework::compositeRounded({10, 0, 0, 255}, {11, 255, 0, 255}, 1), (RGBA{11, 254, 0, 255}));
     EXPECT_EQ(framework::compositeRounded({7, 8, 9, 10}, {1, 2, 3, 4}, 255), (RGBA{7, 8, 9, 10}));
 }
@@ -52,7 +55,8 @@ TEST(BlendImage, BlendsOnlyTheAreaAndClipsToBothViews) {
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 4; ++x) {
             const bool inside = x == 1 && y == 1;  // the area clipped to the 2x2 source
-            EXPECT_EQ(dest.at(x, y), (inside ? RGBA{255, 0, 0, 255} : RGBA{10, 10, 10, 255})) << x << "," << y;
+            EXPECT_EQ(dest.at(x, y), (inside ? RGBA{255, 0, 0, 255} : RGBA{10, 10, 10, 255}))
+                << x << "," << y;
         }
 }
 
@@ -105,7 +109,7 @@ TEST(FillRectAntialiased, IgnoresThePartOutsideTheView) {
 TEST(Png, WriteThenDecodeKeepsStraightAlpha) {
     framework::OwnedImage image(3, 2);
     image.at(0, 0) = {255, 0, 0, 255};
-    image.at(1, 0) = {10, 20, 30, 0};    // colour under zero alpha survives (not premultiplied)
+    image.at(1, 0) = {10, 20, 30, 0};  // colour under zero alpha survives (not premultiplied)
     image.at(2, 1) = {200, 100, 50, 77};
     const char* path = "ui_png_roundtrip.png";
     ASSERT_TRUE(framework::writePng(path, image.view()));
@@ -143,6 +147,7 @@ TEST(BlendImage, RowsAgreeWithThePixelRuleForEveryAlphaAndOddWidths) {
             }
         framework::blendImage(dest.view(), source.view(), dest.view().bounds());
         for (int32_t y = 0; y < 256; ++y)
-            for (int32_t x = 0; x < width; ++x) ASSERT_EQ(dest.at(x, y), expected.at(x, y)) << width << " " << x << "," << y;
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(dest.at(x, y), expected.at(x, y)) << width << " " << x << "," << y;
     }
 }

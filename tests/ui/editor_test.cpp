@@ -30,7 +30,8 @@ public:
         lastViewSize = {0, 0, view.width, view.height};
         for (const IntRect& r : dirty)
             for (int32_t y = r.top; y < r.bottom; ++y)
-                for (int32_t x = r.left; x < r.right; ++x) view.at(x, y) = framework::blendPixel(colour_, view.at(x, y));
+                for (int32_t x = r.left; x < r.right; ++x)
+                    view.at(x, y) = framework::blendPixel(colour_, view.at(x, y));
     }
     RGBA colour_;
     int draws = 0;
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rectangles, RedrawQueueCase,
     testing::Values(QueueCase{"two_in_order", {{0, 0, 5, 5}, {10, 0, 20, 5}}, {{0, 0, 5, 5}, {10, 0, 20, 5}}},
                     QueueCase{"same_twice_once", {{3, 4, 50, 60}, {3, 4, 50, 60}}, {{3, 4, 50, 60}}},
-                    QueueCase{"inside_a_queued_one", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+                    QueueCase{
+                        "inside_a_queued_one", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
                     QueueCase{"empty_ignored", {{5, 5, 5, 9}, {7, 7, 3, 9}}, {}},
                     QueueCase{"negative_kept", {{-20, -30, -10, -5}}, {{-20, -30, -10, -5}}},
                     QueueCase{"beyond_16_bits_clamped", {{-70000, -5, 70000, 10}}, {{-32768, -5, 32767, 10}}},
@@ -247,7 +249,8 @@ struct DispatchFixture : testing::Test {
     std::vector<std::string> take() {
         std::vector<std::string> out;
         for (const std::string& s : log)
-            if (s.find("enter") == std::string::npos && s.find("leave") == std::string::npos) out.push_back(s);
+            if (s.find("enter") == std::string::npos && s.find("leave") == std::string::npos)
+                out.push_back(s);
         log.clear();
         return out;
     }
@@ -282,8 +285,8 @@ TEST_F(DispatchFixture, ASecondAcceptedPressEndsTheFirstDragBeforeStartingTheNex
     ed.window.move(61, 10);
     ed.window.release(61, 10, MouseButton::Right);
     ed.window.release(61, 10, MouseButton::Left);
-    EXPECT_EQ(take(), (Log{"a.click(10,10,0)", "a.start", "a.focus", "b.click(10,10,1)", "a.end",
-                           "b.start", "a.blur", "b.focus", "b.drag(11,10,1,0)", "b.end"}));
+    EXPECT_EQ(take(), (Log{"a.click(10,10,0)", "a.start", "a.focus", "b.click(10,10,1)", "a.end", "b.start",
+                           "a.blur", "b.focus", "b.drag(11,10,1,0)", "b.end"}));
 }
 
 TEST(Dispatch, ARefusedPressKeepsTheRunningDrag) {
@@ -294,8 +297,8 @@ TEST(Dispatch, ARefusedPressKeepsTheRunningDrag) {
     ed.window.press(5, 5);
     ed.window.press(35, 5, MouseButton::Right);
     ed.window.move(36, 5);
-    EXPECT_EQ(log, (Log{"o.click(5,5,0)", "o.start", "o.focus", "n.click(5,5,1)", "n.enter",
-                        "o.drag(36,5,1,0)"}));
+    EXPECT_EQ(log,
+              (Log{"o.click(5,5,0)", "o.start", "o.focus", "n.click(5,5,1)", "n.enter", "o.drag(36,5,1,0)"}));
 }
 
 TEST_F(DispatchFixture, CaptureLossEndsTheDragOnceAndLaterMovesDoNothing) {
@@ -391,7 +394,8 @@ TEST(BufferedElement, EveryPixelOfAPartialRectangleFollowsTheRoundedRule) {
     for (int32_t y = 0; y < 8; ++y)
         for (int32_t x = 0; x < 28; ++x) {
             const uint32_t A = opacity.at(x, y);
-            const RGBA expected = A == 0 ? kBackground : framework::compositeRounded(colour.at(x, y), kBackground, A);
+            const RGBA expected =
+                A == 0 ? kBackground : framework::compositeRounded(colour.at(x, y), kBackground, A);
             ASSERT_EQ(image.at(x + 1, y + 1), expected) << x << "," << y;
         }
 }
@@ -401,11 +405,13 @@ TEST(FlatBackground, CopiesThePictureOpaqueAndOnlyThePartThatFits) {
     // included, no blending), the rest of the window keeps the cleared layer.
     framework::OwnedImage picture(6, 4);
     for (int32_t y = 0; y < 4; ++y)
-        for (int32_t x = 0; x < 6; ++x) picture.at(x, y) = {uint8_t(x * 40), uint8_t(y * 60), 7, uint8_t(10 * x + y)};
+        for (int32_t x = 0; x < 6; ++x)
+            picture.at(x, y) = {uint8_t(x * 40), uint8_t(y * 60), 7, uint8_t(10 * x + y)};
     framework::FlatBackgroundGUI gui(10, 5, framework::kDrawRaw, uitest::copyOf(picture.view()));
     framework::HeadlessWindow window(gui);
     const auto image = window.render();
     for (int32_t y = 0; y < 5; ++y)
         for (int32_t x = 0; x < 10; ++x)
-            ASSERT_EQ(image.at(x, y), (x < 6 && y < 4) ? picture.at(x, y) : RGBA::fromU32(0xff000000u)) << x << "," << y;
+            ASSERT_EQ(image.at(x, y), (x < 6 && y < 4) ? picture.at(x, y) : RGBA::fromU32(0xff000000u))
+                << x << "," << y;
 }

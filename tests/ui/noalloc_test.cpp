@@ -50,8 +50,8 @@ TEST(RepaintMemory, LaterRepaintsAllocateNothing) {
     auto* knob = gui.addChild(std::make_unique<framework::UIFilmstripKnob>(c, param, strip, 60, 0.25f));
     knob->position = {10, 130, 60, 180};
     param.addListener(*knob);
-    auto* label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(c, param, uitest::boldFont(),
-                                                                      framework::RGBA{0, 0, 0, 255}, 10, 2, 3, " "));
+    auto* label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(
+        c, param, uitest::boldFont(), framework::RGBA{0, 0, 0, 255}, 10, 2, 3, " "));
     label->position = {70, 140, 130, 170};
     gui.addChild(std::make_unique<brdgui::UIBitmap>(c, gloss))->position = {0, 0, 300, 200};
     window.render();  // first paint: buffers, glyph scratch

@@ -28,8 +28,8 @@ struct LabelEditor {
     uitest::FlatEditor gui{120, 60, kBox};
     framework::HeadlessWindow window{gui};
     UIParamLabel* add(client::FloatParameter& p, LabelKind kind, IntRect r) {
-        auto* label = gui.addChild(std::make_unique<UIParamLabel>(gui.uiContext(), p, uitest::boldFont(), kBlack,
-                                                                  10, kind.decimals, kind.maxDigits, kind.suffix));
+        auto* label = gui.addChild(std::make_unique<UIParamLabel>(
+            gui.uiContext(), p, uitest::boldFont(), kBlack, 10, kind.decimals, kind.maxDigits, kind.suffix));
         label->position = r;
         return label;
     }
@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextRow{'A', "dB", -36, "-36.0dB"}, TextRow{'A', "dB", 0, "0.00dB"},
                     TextRow{'A', "ms", 1, "1.00ms"}, TextRow{'A', "ms", 20, "20.00ms"},
                     TextRow{'A', "ms", 150, "150.0ms"}, TextRow{'A', "ms", 2000, "2000ms"},
-                    TextRow{'B', "", 4, "4.00 "}, TextRow{'B', "", 10, "10.0 "}, TextRow{'B', "", 100, "100 "},
-                    TextRow{'B', "dB", 0, "0.00 dB"}, TextRow{'B', "dB", 5.5, "5.50 dB"},
-                    TextRow{'B', "dB", 12, "12.0 dB"}, TextRow{'B', "dB", -12, "-12 dB"},
-                    TextRow{'B', "dB", -0.5, "-0.50 dB"},
+                    TextRow{'B', "", 4, "4.00 "}, TextRow{'B', "", 10, "10.0 "},
+                    TextRow{'B', "", 100, "100 "}, TextRow{'B', "dB", 0, "0.00 dB"},
+                    TextRow{'B', "dB", 5.5, "5.50 dB"}, TextRow{'B', "dB", 12, "12.0 dB"},
+                    TextRow{'B', "dB", -12, "-12 dB"}, TextRow{'B', "dB", -0.5, "-0.50 dB"},
                     // The integer part is counted before rounding.
                     TextRow{'A', "ms", 9.996, "10.00ms"},
                     // A small negative value that prints as zero keeps its sign.
@@ -132,7 +132,8 @@ TEST(LabelDrawing, PartialRedrawsEqualTheFullRedrawPixelForPixel) {
     LabelEditor ed;
     UIParamLabel* label = ed.add(p, kKindB, {30, 10, 80, 35});
     const framework::OwnedImage full = uitest::copyOf(ed.window.render());
-    const IntRect parts[] = {{0, 0, 25, 25}, {25, 0, 50, 25}, {10, 10, 13, 14}, {0, 12, 50, 13}, {21, 0, 22, 25}};
+    const IntRect parts[] = {
+        {0, 0, 25, 25}, {25, 0, 50, 25}, {10, 10, 13, 14}, {0, 12, 50, 13}, {21, 0, 22, 25}};
     for (const IntRect& r : parts) {
         label->markRectDirty(r);
         ed.window.render();

@@ -50,8 +50,8 @@ struct Scene {
         knob = gui.addChild(std::make_unique<framework::UIFilmstripKnob>(c, p, strip, 60, 0.25f));
         knob->position = {10, 130, 60, 180};
         p.addListener(*knob);
-        label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(c, p, uitest::boldFont(), RGBA{0, 0, 0, 255},
-                                                                     10, 2, 4, ""));
+        label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(c, p, uitest::boldFont(),
+                                                                    RGBA{0, 0, 0, 255}, 10, 2, 4, ""));
         label->position = {70, 140, 130, 170};
         gui.addChild(std::make_unique<brdgui::UIBitmap>(c, gloss))->position = {0, 0, 240, 200};
     }
@@ -106,14 +106,13 @@ TEST(EditorStress, ConcurrentValueChangesLeaveTheLabelShowingTheLastValue) {
     client::LinearFloatParameter param{0, "Release", "ms", 1, 2000, 40};
     uitest::FlatEditor gui(100, 40);
     framework::HeadlessWindow window(gui);
-    auto* label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(gui.uiContext(), param, uitest::boldFont(),
-                                                                       RGBA{0, 0, 0, 255}, 10, 2, 4, ""));
+    auto* label = gui.addChild(std::make_unique<brdgui::UIParamLabel>(
+        gui.uiContext(), param, uitest::boldFont(), RGBA{0, 0, 0, 255}, 10, 2, 4, ""));
     label->position = {0, 0, 100, 40};
     for (int round = 0; round < 20; ++round) {
         std::atomic<bool> go{false};
         auto changer = [&](double base) {
-            while (!go.load()) {
-            }
+            while (!go.load()) {}
             for (int i = 0; i < 300; ++i) param.applyFromHost(base + 0.001 * (i % 100));
         };
         std::thread a(changer, 0.1), b(changer, 0.6);
@@ -122,7 +121,10 @@ TEST(EditorStress, ConcurrentValueChangesLeaveTheLabelShowingTheLastValue) {
         a.join();
         b.join();
         char expected[64];
-        std::snprintf(expected, sizeof expected, "%.*f%s", param.value() >= 1000 ? 0 : param.value() >= 100 ? 1 : 2,
+        std::snprintf(expected, sizeof expected, "%.*f%s",
+                      param.value() >= 1000  ? 0
+                      : param.value() >= 100 ? 1
+                                             : 2,
                       double(float(param.value())), "ms");
         char shown[brdgui::UIParamLabel::kTextBufferSize];
         label->copyText(shown);

@@ -51,7 +51,8 @@ TEST_P(CentredText, InkIsCentredOnTheAnchorWithinAPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Anchors, CentredText,
-                         testing::Values(CentreRow{"-3.00dB", 10, 60, 20}, CentreRow{"-3.00dB", 10, 60.5f, 20.5f},
+                         testing::Values(CentreRow{"-3.00dB", 10, 60, 20},
+                                         CentreRow{"-3.00dB", 10, 60.5f, 20.5f},
                                          CentreRow{"2000ms", 10, 33.25f, 12.75f},
                                          CentreRow{"In: -inf Out: -inf", 10, 60, 30},
                                          CentreRow{"~DEBUG~", 20, 60, 20}, CentreRow{"W", 12, 7, 7}));
@@ -87,8 +88,8 @@ TEST(CentredText, EmptyTextDrawsNothing) {
 
 TEST(CentredText, PartialDrawsEqualTheFullDrawPixelForPixel) {
     const framework::OwnedImage full = drawn(60, 20, "-12.5dB", 10, 30, 10);
-    const IntRect crops[] = {{0, 0, 60, 20}, {0, 0, 31, 20}, {29, 0, 60, 20}, {10, 8, 17, 13},
-                             {0, 11, 60, 12}, {45, 3, 46, 18}};
+    const IntRect crops[] = {{0, 0, 60, 20},  {0, 0, 31, 20},  {29, 0, 60, 20},
+                             {10, 8, 17, 13}, {0, 11, 60, 12}, {45, 3, 46, 18}};
     for (const IntRect& r : crops) {
         framework::OwnedImage part = uitest::solidImage(60, 20, kGround);
         framework::drawCentredText(part.view().cropped(r), boldFont(), "-12.5dB", 10, 0.5f, kInk,
@@ -148,8 +149,8 @@ TEST(CentredText, RepeatedDrawsAgreeWithAFreshFontWhateverWasDrawnBetween) {
                 framework::OwnedImage scratch = uitest::solidImage(60, 24, kGround);
                 char text[16];
                 std::snprintf(text, sizeof text, "%d.%02dxyzW", i * 37, i);
-                framework::drawCentredText(scratch.view(), boldFont(), text, size + 0.25f * float(i % 3), 0.5f,
-                                           kInk, a[0] + 0.125f * float(i % 4), a[1]);
+                framework::drawCentredText(scratch.view(), boldFont(), text, size + 0.25f * float(i % 3),
+                                           0.5f, kInk, a[0] + 0.125f * float(i % 4), a[1]);
             }
             framework::OwnedImage again = uitest::solidImage(60, 24, kGround);
             framework::drawCentredText(again.view(), boldFont(), "In: -9.9dB", size, 0.5f, kInk, a[0], a[1]);

@@ -44,16 +44,16 @@ struct WidgetFixture : testing::Test {
     framework::HeadlessWindow window{gui};
 
     framework::UIFilmstripKnob* knob(IntRect r, float sensitivity = 0.25f) {
-        auto* k = gui.addChild(std::make_unique<framework::UIFilmstripKnob>(gui.uiContext(), param, knobStrip,
-                                                                            60, sensitivity));
+        auto* k = gui.addChild(
+            std::make_unique<framework::UIFilmstripKnob>(gui.uiContext(), param, knobStrip, 60, sensitivity));
         k->position = r;
         param.addListener(*k);
         param.addListener(heard);
         return k;
     }
     framework::UIFilmstripSlider* slider(IntRect r) {
-        auto* s = gui.addChild(std::make_unique<framework::UIFilmstripSlider>(gui.uiContext(), param,
-                                                                              sliderStrip, 60, 1.4f));
+        auto* s = gui.addChild(
+            std::make_unique<framework::UIFilmstripSlider>(gui.uiContext(), param, sliderStrip, 60, 1.4f));
         s->position = r;
         param.addListener(*s);
         param.addListener(heard);
@@ -116,16 +116,15 @@ TEST_P(FilmstripSweep, DragChangesTheValueBySensitivityOverHeight) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilmstripSweep,
-    testing::Values(
-        SweepRow{"knob200", false, {10, 10, 60, 60}, 200, {}, 1.0},
-        SweepRow{"knob100Half", false, {10, 10, 60, 60}, 100, {}, 0.5},
-        SweepRow{"smallKnob100", false, {10, 10, 35, 35}, 100, {}, 1.0},
-        SweepRow{"knobCtrlTenth", false, {10, 10, 60, 60}, 200, with(true, false, false), 0.1},
-        SweepRow{"knobShiftTenth", false, {10, 10, 60, 60}, 200, with(false, true, false), 0.1},
-        SweepRow{"knobCtrl2000", false, {10, 10, 60, 60}, 2000, with(true, false, false), 1.0},
-        // 121 pixels x 1.4 / 170 = 0.99647; 122 reach the end.
-        SweepRow{"slider121", true, {30, 40, 54, 210}, 121, {}, 121 * double(1.4f) / 170},
-        SweepRow{"slider122", true, {30, 40, 54, 210}, 122, {}, 1.0}),
+    testing::Values(SweepRow{"knob200", false, {10, 10, 60, 60}, 200, {}, 1.0},
+                    SweepRow{"knob100Half", false, {10, 10, 60, 60}, 100, {}, 0.5},
+                    SweepRow{"smallKnob100", false, {10, 10, 35, 35}, 100, {}, 1.0},
+                    SweepRow{"knobCtrlTenth", false, {10, 10, 60, 60}, 200, with(true, false, false), 0.1},
+                    SweepRow{"knobShiftTenth", false, {10, 10, 60, 60}, 200, with(false, true, false), 0.1},
+                    SweepRow{"knobCtrl2000", false, {10, 10, 60, 60}, 2000, with(true, false, false), 1.0},
+                    // 121 pixels x 1.4 / 170 = 0.99647; 122 reach the end.
+                    SweepRow{"slider121", true, {30, 40, 54, 210}, 121, {}, 121 * double(1.4f) / 170},
+                    SweepRow{"slider122", true, {30, 40, 54, 210}, 122, {}, 1.0}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WidgetFixture, DraggingDownLowersAndStopsAtTheEndsThenFollowsAtOnce) {
@@ -179,7 +178,7 @@ TEST_F(WidgetFixture, KnobTakesClicksOnlyInsideItsInscribedCircle) {
     struct Point {
         int32_t x, y;
         bool taken;
-    } points[] = {{35, 35, true}, {10, 35, true}, {59, 35, true}, {35, 10, true},
+    } points[] = {{35, 35, true},  {10, 35, true},  {59, 35, true},  {35, 10, true},
                   {10, 10, false}, {59, 59, false}, {14, 14, false}, {60, 35, false}};
     for (const Point& p : points) {
         window.press(p.x, p.y);
@@ -228,8 +227,10 @@ TEST(FilmstripLifetime, DestructionRemovesTheWidgetFromItsParameter) {
     framework::OwnedImage on(4, 4), off(4, 4);
     {
         uitest::FlatEditor gui(50, 50);
-        auto* k = gui.addChild(std::make_unique<framework::UIFilmstripKnob>(gui.uiContext(), param, strip, 60, 0.25f));
-        auto* s = gui.addChild(std::make_unique<framework::UIFilmstripSlider>(gui.uiContext(), param, strip, 60, 1.4f));
+        auto* k = gui.addChild(
+            std::make_unique<framework::UIFilmstripKnob>(gui.uiContext(), param, strip, 60, 0.25f));
+        auto* s = gui.addChild(
+            std::make_unique<framework::UIFilmstripSlider>(gui.uiContext(), param, strip, 60, 1.4f));
         auto* w = gui.addChild(std::make_unique<framework::UIImageSwitch>(gui.uiContext(), flag, on, off));
         param.addListener(*k);
         param.addListener(*s);
@@ -252,7 +253,8 @@ struct SwitchFixture : testing::Test {
     framework::HeadlessWindow window{gui};
     framework::UIImageSwitch* sw = nullptr;
     void SetUp() override {
-        sw = gui.addChild(std::make_unique<framework::UIImageSwitch>(gui.uiContext(), solo, onImage, offImage));
+        sw = gui.addChild(
+            std::make_unique<framework::UIImageSwitch>(gui.uiContext(), solo, onImage, offImage));
         sw->position = {10, 10, 43, 24};  // 33 wide for a 34-wide image
         solo.addListener(*sw);
         solo.addListener(heard);

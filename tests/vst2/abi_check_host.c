@@ -25,14 +25,14 @@ typedef int32_t(CDECL* HostCallback)(void* effect, int32_t opcode, int32_t index
 extern void* CDECL VSTPluginMain(HostCallback host);
 
 static int failures = 0;
-#define CHECK(cond, ...)                                \
-    do {                                                \
-        if (!(cond)) {                                  \
-            ++failures;                                 \
-            printf("FAILED line %d: ", __LINE__);       \
-            printf(__VA_ARGS__);                        \
-            printf("\n");                               \
-        }                                               \
+#define CHECK(cond, ...)                          \
+    do {                                          \
+        if (!(cond)) {                            \
+            ++failures;                           \
+            printf("FAILED line %d: ", __LINE__); \
+            printf(__VA_ARGS__);                  \
+            printf("\n");                         \
+        }                                         \
     } while (0)
 
 /* Fields of the 32-bit effect record. */
@@ -54,7 +54,7 @@ static void* expectedEffect = 0;
 static int32_t CDECL host(void* effect, int32_t opcode, int32_t index, int32_t value, void* ptr, float opt) {
     ++callbackCalls;
     if (opcode == 1) return 2400; /* audioMasterVersion */
-    if (opcode == 7) {             /* audioMasterGetTime: no time information */
+    if (opcode == 7) {            /* audioMasterGetTime: no time information */
         if (effect != expectedEffect || index != 0 || ptr != 0 || opt != 0.0f || (value & 0x400) == 0)
             ++callbackBadArgs;
         return 0;
@@ -63,11 +63,11 @@ static int32_t CDECL host(void* effect, int32_t opcode, int32_t index, int32_t v
 }
 
 static const char* const kNames[29] = {
-    "Threshold L",  "Attack L",     "Release L",     "Ratio L",      "Gain L",       "Threshold LM",
-    "Attack LM",    "Release LM",   "Ratio LM",      "Gain LM",      "Threshold HM", "Attack HM",
-    "Release HM",   "Ratio HM",     "Gain HM",       "Threshold H",  "Attack H",     "Release H",
-    "Ratio H",      "Gain H",       "Solo Low",      "Solo Low-mid", "Solo High-mid", "Solo High",
-    "F1",           "F2",           "F3",            "Auto Gain",    "Output Gain"};
+    "Threshold L", "Attack L",   "Release L", "Ratio L",      "Gain L",        "Threshold LM",
+    "Attack LM",   "Release LM", "Ratio LM",  "Gain LM",      "Threshold HM",  "Attack HM",
+    "Release HM",  "Ratio HM",   "Gain HM",   "Threshold H",  "Attack H",      "Release H",
+    "Ratio H",     "Gain H",     "Solo Low",  "Solo Low-mid", "Solo High-mid", "Solo High",
+    "F1",          "F2",         "F3",        "Auto Gain",    "Output Gain"};
 static const char* const kPrograms[4] = {"Default", "Soft Master", "4-Band Limit", "Low-End Control"};
 
 enum { kFrames = 1000 };

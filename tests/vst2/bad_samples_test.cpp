@@ -19,7 +19,8 @@ intptr_t VORLANE_VST2_CALL silentHost(fv::AEffect*, int32_t, int32_t, intptr_t, 
 
 std::unique_ptr<framework::Client> makeVorlane() { return std::make_unique<plugin::Vorlane>(); }
 
-intptr_t dispatch(fv::AEffect* effect, int32_t opcode, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) {
+intptr_t dispatch(fv::AEffect* effect, int32_t opcode, intptr_t value = 0, void* ptr = nullptr,
+                  float opt = 0.0f) {
     return effect->dispatcher(effect, opcode, 0, value, ptr, opt);
 }
 
@@ -44,9 +45,10 @@ Channels runThroughVst2(const Channels& in, Layout layout, int from, int block) 
               1);
     dispatch(effect, fv::effMainsChanged, 1);
 
-    const Channels out = feedInHostBlocks(in, from, layout.outputs, block, [&](float** inputs, float** outputs, int frames) {
-        effect->processReplacing(effect, inputs, outputs, frames);
-    });
+    const Channels out =
+        feedInHostBlocks(in, from, layout.outputs, block, [&](float** inputs, float** outputs, int frames) {
+            effect->processReplacing(effect, inputs, outputs, frames);
+        });
     dispatch(effect, fv::effClose);
     return out;
 }

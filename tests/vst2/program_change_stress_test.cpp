@@ -87,7 +87,8 @@ TEST_F(Vst2ProgramChangeStress, APoolOfAudioThreadsAndTheUserInterfaceNeverMixPr
         const std::unique_ptr<framework::Client> scratch = makeClient();
         const auto note = [&](int32_t p, float v) {
             scratch->parameterAt(p)->applyFromHost(v);
-            allowed[static_cast<size_t>(p)].push_back(static_cast<float>(scratch->parameterAt(p)->normalizedValue()));
+            allowed[static_cast<size_t>(p)].push_back(
+                static_cast<float>(scratch->parameterAt(p)->normalizedValue()));
         };
         for (float v : audioValues) note(0, v);
         for (float v : uiValues) note(1, v);

@@ -61,7 +61,8 @@ public:
     framework::ChannelLayoutList makeChannelLayouts() override { return {{1, 1}, {1, 2}, {2, 1}, {2, 2}}; }
     framework::ParameterList makeParameterList() override {
         framework::ParameterList list;
-        list.push_back(std::make_unique<client::LinearFloatParameter>(0, "Threshold L", "dB", -36.0, 0.0, -3.0));
+        list.push_back(
+            std::make_unique<client::LinearFloatParameter>(0, "Threshold L", "dB", -36.0, 0.0, -3.0));
         list.push_back(std::make_unique<client::LogFloatParameter>(1, "F3", "Hz", 40.0, 20000.0, 4260.0));
         list.push_back(std::make_unique<client::BoolParameter>(2, "Solo Low-mid"));
         return list;
@@ -69,8 +70,10 @@ public:
     client::PresetList makePresetList() override {
         client::PresetList presets;
         presets.push_back(client::makeDefaultPreset(*this));
-        presets.push_back(std::make_unique<client::Preset>("Soft Master", std::vector<float>{0.25f, 1.0f, 1.0f}));
-        presets.push_back(std::make_unique<client::Preset>("Low-End Control", std::vector<float>{0.5f, 0.0f, 0.0f}));
+        presets.push_back(
+            std::make_unique<client::Preset>("Soft Master", std::vector<float>{0.25f, 1.0f, 1.0f}));
+        presets.push_back(
+            std::make_unique<client::Preset>("Low-End Control", std::vector<float>{0.5f, 0.0f, 0.0f}));
         return presets;
     }
     int32_t maxFramesPerCall() override { return 256; }
@@ -81,8 +84,8 @@ public:
         lastResetMaxFrames = maxFrames;
         state_[0] = state_[1] = 0.0f;
     }
-    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs,
-                      int32_t frames, const framework::TransportInfo& transport) override {
+    void processBlock(std::span<const float* const> inputs, std::span<float* const> outputs, int32_t frames,
+                      const framework::TransportInfo& transport) override {
         if (options_.throwInProcess) throw std::runtime_error("processing failed");
         mxcsrInProcess = framework::FloatingPointGuard::currentMxcsr();
         largestSlice = std::max(largestSlice, frames);

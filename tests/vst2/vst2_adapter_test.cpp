@@ -46,11 +46,12 @@ struct HostState {
 };
 HostState* gHost = nullptr;
 
-intptr_t VORLANE_VST2_CALL recordingHost(fv::AEffect* effect, int32_t opcode, int32_t index, intptr_t,
-                                         void*, float opt) {
+intptr_t VORLANE_VST2_CALL recordingHost(fv::AEffect* effect, int32_t opcode, int32_t index, intptr_t, void*,
+                                         float opt) {
     if (gHost == nullptr) return 0;
     gHost->lastEffect = effect;
-    if (opcode == fv::audioMasterGetTime) return gHost->giveTime ? reinterpret_cast<intptr_t>(&gHost->time) : 0;
+    if (opcode == fv::audioMasterGetTime)
+        return gHost->giveTime ? reinterpret_cast<intptr_t>(&gHost->time) : 0;
     gHost->calls.push_back({opcode, index, opt, framework::FloatingPointGuard::currentMxcsr()});
     return 1;
 }
@@ -108,7 +109,8 @@ protected:
     // A change to program 1 on another thread, held inside the bank until released.
     testing_support::HeldProgramChange holdProgramChangeToOne() {
         fv::AEffect* e = effect;
-        return testing_support::HeldProgramChange(client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
+        return testing_support::HeldProgramChange(
+            client(), [e] { e->dispatcher(e, fv::effSetProgram, 0, 1, nullptr, 0.0f); });
     }
 
     HostState host;
@@ -117,7 +119,8 @@ protected:
 
 std::vector<float> testSignal(int frames, float phase) {
     std::vector<float> s(static_cast<size_t>(frames));
-    for (int i = 0; i < frames; ++i) s[static_cast<size_t>(i)] = std::sin(0.05f * static_cast<float>(i) + phase);
+    for (int i = 0; i < frames; ++i)
+        s[static_cast<size_t>(i)] = std::sin(0.05f * static_cast<float>(i) + phase);
     return s;
 }
 
@@ -132,7 +135,8 @@ TEST_F(Vst2Adapter, EffectRecordDescribesTheClient) {
     EXPECT_EQ(effect->numOutputs, 2);
     EXPECT_EQ(effect->initialDelay, 0);
     EXPECT_TRUE(effect->flags & fv::effFlagsCanReplacing);
-    EXPECT_FALSE(effect->flags & (fv::effFlagsProgramChunks | fv::effFlagsIsSynth | fv::effFlagsCanDoubleReplacing));
+    EXPECT_FALSE(effect->flags &
+                 (fv::effFlagsProgramChunks | fv::effFlagsIsSynth | fv::effFlagsCanDoubleReplacing));
 #if defined(_WIN32)
     EXPECT_TRUE(effect->flags & fv::effFlagsHasEditor);
 #endif
@@ -149,7 +153,8 @@ TEST_F(Vst2Adapter, CreationFailsCleanly) {
     EXPECT_EQ(fv::createEffect(nullptr, &makeTestClient), nullptr);
     EXPECT_EQ(fv::createEffect(&recordingHost, nullptr), nullptr);
     EXPECT_EQ(fv::createEffect(&recordingHost, [] { return std::unique_ptr<framework::Client>(); }), nullptr);
-    EXPECT_EQ(fv::createEffect(&recordingHost, []() -> std::unique_ptr<framework::Client> { throw std::bad_alloc(); }),
+    EXPECT_EQ(fv::createEffect(&recordingHost,
+                               []() -> std::unique_ptr<framework::Client> { throw std::bad_alloc(); }),
               nullptr);
 }
 
@@ -159,8 +164,9 @@ TEST_F(Vst2Adapter, NumbersTheHostAsks) {
         int32_t opcode;
         intptr_t expected;
     } rows[] = {
-        {fv::effGetVstVersion, 2400},   {fv::effGetVendorVersion, 2070}, {fv::effGetPlugCategory, 1},
-        {fv::effGetTailSize, 0},        {fv::effGetChunk, 0},             {fv::effGetNumMidiInputChannels, 0},
+        {fv::effGetVstVersion, 2400}, {fv::effGetVendorVersion, 2070},
+        {fv::effGetPlugCategory, 1},  {fv::effGetTailSize, 0},
+        {fv::effGetChunk, 0},         {fv::effGetNumMidiInputChannels, 0},
         {fv::effGetProgram, 0},
     };
     for (const Row& row : rows) EXPECT_EQ(dispatch(row.opcode), row.expected) << "opcode " << row.opcode;
@@ -207,8 +213,8 @@ TEST_F(Vst2Adapter, DisplayTextIsCutToEightBytes) {
 
 TEST_F(Vst2Adapter, RequestsForMissingParametersOrProgramsWriteNothing) {
     open();
-    for (int32_t opcode : {fv::effGetParamName, fv::effGetParamLabel, fv::effGetParamDisplay,
-                           fv::effGetProgramNameIndexed}) {
+    for (int32_t opcode :
+         {fv::effGetParamName, fv::effGetParamLabel, fv::effGetParamDisplay, fv::effGetProgramNameIndexed}) {
         for (int32_t index : {-1, 3, 99}) {
             bool untouched = false;
             text(opcode, index, 0, &untouched);
@@ -272,7 +278,8 @@ TEST_F(Vst2Adapter, ProgramsAreThePresets) {
     EXPECT_EQ(text(fv::effGetProgramName, 0, 24), "Soft Master");
     // Out of range: nothing changes.
     std::vector<intptr_t> badNumbers = {-1, 3, 1000};
-    if (sizeof(intptr_t) == 8) badNumbers.push_back(static_cast<intptr_t>((int64_t{1} << 32) + 2));  // wraps to 2
+    if (sizeof(intptr_t) == 8)
+        badNumbers.push_back(static_cast<intptr_t>((int64_t{1} << 32) + 2));  // wraps to 2
     for (intptr_t bad : badNumbers) {
         dispatch(fv::effSetProgram, 0, bad);
         EXPECT_EQ(dispatch(fv::effGetProgram), 1) << bad;
@@ -398,7 +405,8 @@ TEST_F(Vst2Adapter, SpeakerArrangementChoosesTheLayout) {
         ASSERT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
         in = arrangement(row.in);
         out = arrangement(row.out);
-        EXPECT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), row.accepted)
+        EXPECT_EQ(dispatch(fv::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out),
+                  row.accepted)
             << row.in << " in " << row.out << " out";
         fv::VstSpeakerArrangement* gotIn = nullptr;
         fv::VstSpeakerArrangement* gotOut = nullptr;
@@ -424,7 +432,8 @@ TEST_F(Vst2Adapter, PinPropertiesFollowTheLayout) {
     open();
     fv::VstPinProperties pin{};
     EXPECT_EQ(dispatch(fv::effGetInputProperties, 0, 0, &pin), 1);
-    EXPECT_EQ(pin.flags & (fv::kVstPinIsActive | fv::kVstPinIsStereo), fv::kVstPinIsActive | fv::kVstPinIsStereo);
+    EXPECT_EQ(pin.flags & (fv::kVstPinIsActive | fv::kVstPinIsStereo),
+              fv::kVstPinIsActive | fv::kVstPinIsStereo);
     EXPECT_EQ(pin.arrangementType, fv::kSpeakerArrStereo);
     EXPECT_STREQ(pin.label, "Input 1");
     EXPECT_EQ(dispatch(fv::effGetOutputProperties, 1, 0, &pin), 1);
@@ -449,10 +458,19 @@ TEST_F(Vst2Adapter, CanDoAnswers) {
         const char* what;
         intptr_t answer;
     } rows[] = {
-        {"1in1out", 1},          {"1in2out", 1},          {"2in1out", 1},        {"2in2out", 1},
-        {"2in4out", -1},         {"2in2outX", 0},         {"receiveVstTimeInfo", 1},
-        {"receiveVstEvents", -1}, {"receiveVstMidiEvent", -1}, {"sendVstMidiEvent", -1},
-        {"bypass", -1},          {"offline", -1},         {"plugAsChannelInsert", 1},
+        {"1in1out", 1},
+        {"1in2out", 1},
+        {"2in1out", 1},
+        {"2in2out", 1},
+        {"2in4out", -1},
+        {"2in2outX", 0},
+        {"receiveVstTimeInfo", 1},
+        {"receiveVstEvents", -1},
+        {"receiveVstMidiEvent", -1},
+        {"sendVstMidiEvent", -1},
+        {"bypass", -1},
+        {"offline", -1},
+        {"plugAsChannelInsert", 1},
         {"somethingNew", 0},
     };
     for (const Row& row : rows)
@@ -684,7 +702,8 @@ TEST_F(Vst2Adapter, MissingChannelsAreReplacedNotFollowed) {
                 std::vector<float> i0 = a, i1 = b;
                 if (!withNulls && !(row.inArray && row.in0)) i0 = zeros;
                 if (!withNulls && !(row.inArray && row.in1)) i1 = zeros;
-                float* in[2] = {withNulls && !row.in0 ? nullptr : i0.data(), withNulls && !row.in1 ? nullptr : i1.data()};
+                float* in[2] = {withNulls && !row.in0 ? nullptr : i0.data(),
+                                withNulls && !row.in1 ? nullptr : i1.data()};
                 std::vector<float> spare0(frames), spare1(frames);
                 float* out[2] = {withNulls && !row.out0 ? nullptr : (row.out0 ? o0.data() : spare0.data()),
                                  withNulls && !row.out1 ? nullptr : (row.out1 ? o1.data() : spare1.data())};
@@ -693,8 +712,10 @@ TEST_F(Vst2Adapter, MissingChannelsAreReplacedNotFollowed) {
                 open();
                 for (int32_t done = 0; done < frames; done += 300) {
                     const int32_t count = std::min(300, frames - done);
-                    float* inSlice[2] = {ins && ins[0] ? ins[0] + done : nullptr, ins && ins[1] ? ins[1] + done : nullptr};
-                    float* outSlice[2] = {outs && outs[0] ? outs[0] + done : nullptr, outs && outs[1] ? outs[1] + done : nullptr};
+                    float* inSlice[2] = {ins && ins[0] ? ins[0] + done : nullptr,
+                                         ins && ins[1] ? ins[1] + done : nullptr};
+                    float* outSlice[2] = {outs && outs[0] ? outs[0] + done : nullptr,
+                                          outs && outs[1] ? outs[1] + done : nullptr};
                     float** inArg = ins ? inSlice : nullptr;
                     float** outArg = outs ? outSlice : nullptr;
                     if (accumulating)
@@ -704,13 +725,18 @@ TEST_F(Vst2Adapter, MissingChannelsAreReplacedNotFollowed) {
                 }
                 close();
             };
-            std::vector<float> got0(frames, 0.5f), got1(frames, 0.5f), want0(frames, 0.5f), want1(frames, 0.5f);
+            std::vector<float> got0(frames, 0.5f), got1(frames, 0.5f), want0(frames, 0.5f),
+                want1(frames, 0.5f);
             run(true, got0, got1);
             run(false, want0, want1);
-            if (row.out0) EXPECT_EQ(got0, want0);
-            else EXPECT_THAT(got0, ::testing::Each(0.5f));
-            if (row.out1) EXPECT_EQ(got1, want1);
-            else EXPECT_THAT(got1, ::testing::Each(0.5f));
+            if (row.out0)
+                EXPECT_EQ(got0, want0);
+            else
+                EXPECT_THAT(got0, ::testing::Each(0.5f));
+            if (row.out1)
+                EXPECT_EQ(got1, want1);
+            else
+                EXPECT_THAT(got1, ::testing::Each(0.5f));
         }
     }
 }
@@ -821,7 +847,9 @@ TEST_F(Vst2Adapter, AParameterChangeAfterAKeptProgramChangeFollowsIt) {
     } rows[] = {
         {"setParameter", [](fv::AEffect* e) { e->setParameter(e, 0, 0.75f); }},
         {"effString2Parameter",
-         [](fv::AEffect* e) { e->dispatcher(e, fv::effString2Parameter, 0, 0, const_cast<char*>("-9"), 0.0f); }},
+         [](fv::AEffect* e) {
+             e->dispatcher(e, fv::effString2Parameter, 0, 0, const_cast<char*>("-9"), 0.0f);
+         }},
     };
     for (const auto& row : rows) {
         open();
@@ -832,7 +860,8 @@ TEST_F(Vst2Adapter, AParameterChangeAfterAKeptProgramChangeFollowsIt) {
             auto other = holdProgramChangeToOne();
             dispatch(fv::effSetProgram, 0, 2);
             row.set(effect);
-            EXPECT_NE(effect->getParameter(effect, 0), 0.75f) << row.name << ": made before the program change it follows";
+            EXPECT_NE(effect->getParameter(effect, 0), 0.75f)
+                << row.name << ": made before the program change it follows";
         }
         process(l, r, ol, orr, 64);
         EXPECT_EQ(dispatch(fv::effGetProgram), 2) << row.name;

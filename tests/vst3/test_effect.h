@@ -18,21 +18,21 @@ inline constexpr int kMode = 2;    // three values, no effect on sound
 // What the adapter did to the most recent test effect (tests run one instance at a time when
 // they read these).
 struct EffectLog {
-  int resets = 0;
-  double resetRate = 0.0;
-  int resetInputs = 0, resetOutputs = 0;
-  int switchCalls = 0;
-  // While set, the effect's presets count as busy on another thread: switches from the audio
-  // thread are kept (deferredSwitch) until a processing call finds them free.
-  bool presetsBusy = false;
-  int deferredSwitch = -1;
-  // Parameter changes of processing calls made after the kept switch, applied right after it.
-  std::vector<std::pair<int, double>> keptValues;
-  int openEditors = 0, closeEditors = 0;
-  std::vector<int> processFrames;
-  // The SSE control register (MXCSR) as the effect found it in each kind of call.
-  uint32_t mxcsrAtCreate = 0, mxcsrAtProcess = 0, mxcsrAtReset = 0, mxcsrAtLatency = 0, mxcsrAtParameter = 0,
-           mxcsrAtState = 0;
+    int resets = 0;
+    double resetRate = 0.0;
+    int resetInputs = 0, resetOutputs = 0;
+    int switchCalls = 0;
+    // While set, the effect's presets count as busy on another thread: switches from the audio
+    // thread are kept (deferredSwitch) until a processing call finds them free.
+    bool presetsBusy = false;
+    int deferredSwitch = -1;
+    // Parameter changes of processing calls made after the kept switch, applied right after it.
+    std::vector<std::pair<int, double>> keptValues;
+    int openEditors = 0, closeEditors = 0;
+    std::vector<int> processFrames;
+    // The SSE control register (MXCSR) as the effect found it in each kind of call.
+    uint32_t mxcsrAtCreate = 0, mxcsrAtProcess = 0, mxcsrAtReset = 0, mxcsrAtLatency = 0,
+             mxcsrAtParameter = 0, mxcsrAtState = 0;
 };
 EffectLog& effectLog();
 

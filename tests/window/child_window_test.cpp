@@ -33,7 +33,9 @@ public:
     framework::ConstImageView image() const override { return image_.view(); }
     IntRect tick(double) override { return {}; }
     void invalidateAll() override {}
-    void mouseDown(const PointerPosition& at, MouseButton, bool, const MouseState&) override { add("down", at); }
+    void mouseDown(const PointerPosition& at, MouseButton, bool, const MouseState&) override {
+        add("down", at);
+    }
     void mouseMove(const PointerPosition& at, const MouseState&) override { add("move", at); }
     void mouseUp(const PointerPosition& at, MouseButton, const MouseState&) override { add("up", at); }
     void mouseWheel(int32_t, int32_t, float, const MouseState&) override {}
@@ -66,13 +68,11 @@ struct Received {
     friend bool operator==(const Received&, const Received&) = default;
 };
 std::vector<Received> gReceived;
-HWND gBounceTo = nullptr;                                  // sends every key message back there
+HWND gBounceTo = nullptr;                                           // sends every key message back there
 std::unique_ptr<framework::IWindowBackend>* gCloseOnKey = nullptr;  // closes the editor on a key
 constexpr LRESULT kAnswer = 0x5A5A;
 
-bool isKeyMessage(UINT msg) {
-    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST);
-}
+bool isKeyMessage(UINT msg) { return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST); }
 
 LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (isKeyMessage(msg)) {
@@ -100,8 +100,8 @@ protected:
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.lpszClassName = L"ChildWindowTestHost";
         RegisterClassW(&wc);
-        parent = CreateWindowW(L"ChildWindowTestHost", L"host", WS_POPUP, 40, 30, 300, 200, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        parent = CreateWindowW(L"ChildWindowTestHost", L"host", WS_POPUP, 40, 30, 300, 200, nullptr, nullptr,
+                               wc.hInstance, nullptr);
         ASSERT_NE(parent, nullptr) << "no window: is there a display?";
         window = framework::win32::createChildWindow(parent, 100, 80, host);
         ASSERT_NE(window, nullptr);
@@ -114,7 +114,9 @@ protected:
         gBounceTo = nullptr;
         gCloseOnKey = nullptr;
     }
-    void moveParent(int x, int y) { SetWindowPos(parent, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE); }
+    void moveParent(int x, int y) {
+        SetWindowPos(parent, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     LoggingHost host;
     HWND parent = nullptr;
@@ -149,8 +151,8 @@ TEST_P(Keys, AKeyTheEditorDoesNotUseGoesToTheParentWithItsAnswer) {
     const KeyRow& k = GetParam();
     EXPECT_EQ(SendMessageW(child, k.msg, k.wp, k.lp), kAnswer);
     EXPECT_EQ(gReceived, (std::vector<Received>{{k.msg, k.wp, k.lp}}));
-    const std::vector<std::string> heard = *k.editorHears ? std::vector<std::string>{k.editorHears}
-                                                           : std::vector<std::string>{};
+    const std::vector<std::string> heard =
+        *k.editorHears ? std::vector<std::string>{k.editorHears} : std::vector<std::string>{};
     EXPECT_EQ(host.log, heard);
 }
 

@@ -56,7 +56,8 @@ TEST_P(EditorWindow, MovingTheWindowUnderAStillPointerChangesNothing) {
 
     const bool horizontal = c.dx != 0;
     int32_t left = 120, top = 90;
-    const int32_t shifts[][2] = {{horizontal ? 100 : 0, horizontal ? 0 : 100}, {horizontal ? 0 : 60, horizontal ? 60 : 0},
+    const int32_t shifts[][2] = {{horizontal ? 100 : 0, horizontal ? 0 : 100},
+                                 {horizontal ? 0 : 60, horizontal ? 60 : 0},
                                  {horizontal ? -250 : 0, horizontal ? 0 : -250}};
     for (const auto& s : shifts) {
         left += s[0];
@@ -106,4 +107,6 @@ TEST_P(EditorWindow, DestroyingTheEditorDuringADragEndsTheGesture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, EditorWindow, testing::ValuesIn(kControls),
-                         [](const testing::TestParamInfo<ControlRow>& i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<ControlRow>& i) {
+                             return std::string(i.param.name);
+                         });

@@ -35,8 +35,8 @@ public:
     }
     void onDragStart() override { log_.push_back("start"); }
     void onDrag(int32_t x, int32_t y, int32_t dx, int32_t dy, const MouseState&) override {
-        log_.push_back("drag(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(dx) + "," +
-                       std::to_string(dy) + ")");
+        log_.push_back("drag(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(dx) +
+                       "," + std::to_string(dy) + ")");
     }
     void onDragEnd() override { log_.push_back("end"); }
     bool onKeyPress(int32_t key, const MouseState&) override {
@@ -147,8 +147,9 @@ TEST(ExtremeCoordinates, SaturateInsteadOfWrapping) {
     ed.window.move(INT32_MIN, INT32_MIN);
     ed.window.move(INT32_MAX, INT32_MAX);
     ed.window.release(INT32_MAX, INT32_MAX);
-    EXPECT_EQ(ed.take(), (Log{"click(20,20)", "start", "drag(-2147483648,-2147483648,-2147483648,-2147483648)",
-                              "drag(2147483637,2147483627,2147483647,2147483647)", "end"}));
+    EXPECT_EQ(ed.take(),
+              (Log{"click(20,20)", "start", "drag(-2147483648,-2147483648,-2147483648,-2147483648)",
+                   "drag(2147483637,2147483627,2147483647,2147483647)", "end"}));
 
     // A window at the end of the screen: its screen positions saturate too.
     ed.window.placeOnScreen(INT32_MAX, INT32_MIN);

@@ -92,4 +92,4 @@ private:
 
 std::vector<unsigned char> readFile(const std::string& path);
 
-} // namespace artwork
+}  // namespace artwork

@@ -46,10 +46,12 @@ struct Caption {
 
 // Captions under the widgets (window coordinates).
 constexpr Caption kCaptions[] = {
-    {"UIParamLabel", 70, 62},    {"FloatLabel", 190, 62},    {"ParamLinker", 290, 62},
-    {"UIBitmap", 370, 62},       {"UIImageLogo", 490, 62},   {"DisplayPanel", 600, 62},
-    {"UIBox", 680, 62},          {"FFTDisplay", 100, 360},   {"SingleDisplay", 230, 360},
-    {"BravaCompDisplay", 360, 360}, {"DebugWindow", 585, 360},
+    {"UIParamLabel", 70, 62},    {"FloatLabel", 190, 62},
+    {"ParamLinker", 290, 62},    {"UIBitmap", 370, 62},
+    {"UIImageLogo", 490, 62},    {"DisplayPanel", 600, 62},
+    {"UIBox", 680, 62},          {"FFTDisplay", 100, 360},
+    {"SingleDisplay", 230, 360}, {"BravaCompDisplay", 360, 360},
+    {"DebugWindow", 585, 360},
 };
 
 OwnedImage makeBackground() {
@@ -88,8 +90,8 @@ OwnedImage badge(int32_t size, RGBA fill, RGBA ring) {
 
 OwnedImage textImage(framework::Font& font, int32_t w, int32_t h, std::string_view text, RGBA colour) {
     OwnedImage image(w, h);
-    framework::drawCentredText(image.view(), font, text, float(h) - 2.0f, 0.5f, colour,
-                               float(w) * 0.5f, float(h) * 0.5f);
+    framework::drawCentredText(image.view(), font, text, float(h) - 2.0f, 0.5f, colour, float(w) * 0.5f,
+                               float(h) * 0.5f);
     return image;
 }
 
@@ -104,7 +106,8 @@ OwnedImage barOverlay(int32_t w, int32_t h) {
 // What the widgets show: parameters and pictures. It outlives the editor, as a client's
 // parameters outlive its editor.
 struct Model {
-    explicit Model(framework::Font& font) : logoImage(textImage(font, 120, 20, "VORLANE", {230, 230, 240, 255})) {}
+    explicit Model(framework::Font& font)
+        : logoImage(textImage(font, 120, 20, "VORLANE", {230, 230, 240, 255})) {}
 
     client::LinearFloatParameter threshold{0, "Threshold", "dB", -60.0, 0.0, -18.0};
     client::LinearFloatParameter ratio{1, "Ratio", "", 1.0, 20.0, 4.0};
@@ -125,12 +128,12 @@ public:
         arrange({0, 0, kWidth, kHeight});
         framework::UIContext& ui = uiContext();
 
-        place(std::make_unique<brdgui::UIParamLabel>(ui, m.threshold, font_, RGBA{255, 255, 255, 255},
-                                                     14, 2, 4, ""),
+        place(std::make_unique<brdgui::UIParamLabel>(ui, m.threshold, font_, RGBA{255, 255, 255, 255}, 14, 2,
+                                                     4, ""),
               {20, 20, 120, 44});
-        auto* floatLabel = place(std::make_unique<brdgui::FloatLabel>(ui, font_, 14.0f,
-                                                                      RGBA{120, 230, 140, 255}, "dB"),
-                                 {140, 20, 240, 44});
+        auto* floatLabel =
+            place(std::make_unique<brdgui::FloatLabel>(ui, font_, 14.0f, RGBA{120, 230, 140, 255}, "dB"),
+                  {140, 20, 240, 44});
         floatLabel->showValue(-4.5f);
         auto* linker = place(std::make_unique<brdgui::ParamLinker>(ui, m.linkImage), {274, 16, 306, 48});
         linker->onClick(1, 1, framework::MouseButton::Left, false, {});
@@ -145,8 +148,8 @@ public:
         bars->setBackgroundColor({16, 20, 26, 255});
         bars->setFollowParameter(true);
 
-        auto* single = place(std::make_unique<brdgui::SingleDisplay>(ui, m.mark, m.singleOverlay),
-                             {220, 100, 240, 340});
+        auto* single =
+            place(std::make_unique<brdgui::SingleDisplay>(ui, m.mark, m.singleOverlay), {220, 100, 240, 340});
         single->setSizeAndColor(20, 240, RGBA{40, 224, 59, 255});
         single->setReading(0.05f, 0.15f);
 

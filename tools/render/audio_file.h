@@ -66,4 +66,4 @@ constexpr size_t kLargestStateFile = 65536;
 // is read further.
 std::string readStateFile(const std::string& path);
 
-} // namespace render
+}  // namespace render

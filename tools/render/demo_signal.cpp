@@ -14,10 +14,9 @@ constexpr double kSeconds = 10;
 constexpr double kBeat = 0.5;  // 120 beats per minute
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-} // namespace
+}  // namespace
 
-Audio makeDemoSignal()
-{
+Audio makeDemoSignal() {
     Audio audio;
     audio.sampleRate = kRate;
     const int frames = static_cast<int>(kRate * kSeconds);
@@ -48,8 +47,7 @@ Audio makeDemoSignal()
         // Chord: slow swell over four beats.
         const double swell = 0.5 - 0.5 * std::cos(kTwoPi * t / (4 * kBeat));
         double pad = 0;
-        for (double f : chord)
-            pad += std::sin(kTwoPi * f * t);
+        for (double f : chord) pad += std::sin(kTwoPi * f * t);
         pad *= 0.08 * (0.3 + 0.7 * swell);
 
         // Hats: high-passed noise bursts on every eighth note.
@@ -68,13 +66,11 @@ Audio makeDemoSignal()
     // Peak at -1 dBFS.
     float peak = 0;
     for (const auto& channel : audio.channels)
-        for (float v : channel)
-            peak = std::max(peak, std::fabs(v));
+        for (float v : channel) peak = std::max(peak, std::fabs(v));
     const float scale = 0.8912509f / peak;
     for (auto& channel : audio.channels)
-        for (float& v : channel)
-            v *= scale;
+        for (float& v : channel) v *= scale;
     return audio;
 }
 
-} // namespace render
+}  // namespace render

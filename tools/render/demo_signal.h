@@ -14,4 +14,4 @@ struct Audio {
 
 Audio makeDemoSignal();
 
-} // namespace render
+}  // namespace render

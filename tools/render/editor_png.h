@@ -15,4 +15,4 @@ void openEditorForPicture(plugin::Vorlane& client);
 // of an 800 x 450 PNG picture. Throws RenderError when it cannot.
 std::vector<uint8_t> editorPicture(plugin::Vorlane& client);
 
-} // namespace render
+}  // namespace render

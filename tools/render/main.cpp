@@ -47,18 +47,15 @@ struct Options {
     std::optional<std::string> editorPng;
 };
 
-[[noreturn]] void usageError(const std::string& message)
-{
+[[noreturn]] void usageError(const std::string& message) {
     std::fprintf(stderr, "vorlane-render: %s\n\n%s", message.c_str(), kUsage);
     std::exit(2);
 }
 
-Options parse(int argc, char** argv)
-{
+Options parse(int argc, char** argv) {
     Options o;
     auto value = [&](int& i) -> std::string {
-        if (i + 1 >= argc)
-            usageError(std::string(argv[i]) + " needs a value");
+        if (i + 1 >= argc) usageError(std::string(argv[i]) + " needs a value");
         return argv[++i];
     };
     for (int i = 1; i < argc; ++i) {
@@ -76,9 +73,10 @@ Options parse(int argc, char** argv)
             const std::string v = value(i);
             unsigned long n = 0;
             const auto read = std::from_chars(v.data(), v.data() + v.size(), n);
-            if (v.empty() || read.ptr != v.data() + v.size() || read.ec != std::errc() || n < 1 || n > kLargestBlock)
-                usageError("--block takes a whole number of frames from 1 to " + std::to_string(kLargestBlock) +
-                           ", got \"" + v + "\"");
+            if (v.empty() || read.ptr != v.data() + v.size() || read.ec != std::errc() || n < 1 ||
+                n > kLargestBlock)
+                usageError("--block takes a whole number of frames from 1 to " +
+                           std::to_string(kLargestBlock) + ", got \"" + v + "\"");
             o.block = static_cast<int>(n);
         } else if (a == "--state-in") {
             o.stateIn = value(i);
@@ -94,15 +92,13 @@ Options parse(int argc, char** argv)
             usageError("more than one input file");
         }
     }
-    if (o.output.empty())
-        usageError("no output file (-o OUTPUT.wav)");
+    if (o.output.empty()) usageError("no output file (-o OUTPUT.wav)");
     return o;
 }
 
 // The frames of a file (the channels' samples in turn) to one buffer per channel and back;
 // stereo, the common case, in a loop of its own that the compiler turns into vector moves.
-void deinterleave(const float* frames, std::vector<std::vector<float>>& channels, size_t count)
-{
+void deinterleave(const float* frames, std::vector<std::vector<float>>& channels, size_t count) {
     const size_t n = channels.size();
     if (n == 2) {
         float* const left = channels[0].data();
@@ -114,12 +110,10 @@ void deinterleave(const float* frames, std::vector<std::vector<float>>& channels
         return;
     }
     for (size_t i = 0; i < count; ++i)
-        for (size_t c = 0; c < n; ++c)
-            channels[c][i] = frames[i * n + c];
+        for (size_t c = 0; c < n; ++c) channels[c][i] = frames[i * n + c];
 }
 
-void interleave(const std::vector<std::vector<float>>& channels, float* frames, size_t count)
-{
+void interleave(const std::vector<std::vector<float>>& channels, float* frames, size_t count) {
     const size_t n = channels.size();
     if (n == 2) {
         const float* const left = channels[0].data();
@@ -131,24 +125,19 @@ void interleave(const std::vector<std::vector<float>>& channels, float* frames, 
         return;
     }
     for (size_t i = 0; i < count; ++i)
-        for (size_t c = 0; c < n; ++c)
-            frames[i * n + c] = channels[c][i];
+        for (size_t c = 0; c < n; ++c) frames[i * n + c] = channels[c][i];
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const Options options = parse(argc, argv);
     render::removeTemporariesOnSignals();
     try {
         render::RenderSession session;
-        if (options.stateIn)
-            session.loadState(render::readStateFile(*options.stateIn));
-        if (options.preset)
-            session.choosePreset(*options.preset);
-        for (const std::string& assignment : options.sets)
-            session.setParameter(assignment);
+        if (options.stateIn) session.loadState(render::readStateFile(*options.stateIn));
+        if (options.preset) session.choosePreset(*options.preset);
+        for (const std::string& assignment : options.sets) session.setParameter(assignment);
 
         // The input, streamed in pieces of whole host blocks: a file, or the demo from memory.
         std::unique_ptr<render::AudioFileReader> reader;
@@ -160,19 +149,21 @@ int main(int argc, char** argv)
         const int channels = reader ? reader->channels() : static_cast<int>(demo.channels.size());
         const double rate = reader ? reader->sampleRate() : demo.sampleRate;
         const int64_t total = reader ? reader->frames() : demo.frames();
-        if (total == 0)
-            throw render::RenderError("the input has no audio frames");
+        if (total == 0) throw render::RenderError("the input has no audio frames");
 
         // Every output gets its temporary file now, so that a name that cannot be written
         // stops the run before the work; nothing is put in place before the end.
         render::OutputFiles outputs;
         render::OutputFile& audioOut = outputs.add("-o", options.output);
-        render::OutputFile* stateOut = options.stateOut ? &outputs.add("--state-out", *options.stateOut) : nullptr;
-        render::OutputFile* pictureOut = options.editorPng ? &outputs.add("--editor-png", *options.editorPng) : nullptr;
+        render::OutputFile* stateOut =
+            options.stateOut ? &outputs.add("--state-out", *options.stateOut) : nullptr;
+        render::OutputFile* pictureOut =
+            options.editorPng ? &outputs.add("--editor-png", *options.editorPng) : nullptr;
 
         const int piece = options.block * std::max(1, 65536 / options.block);
         std::vector<float> interleaved(static_cast<size_t>(piece) * static_cast<size_t>(channels));
-        std::vector<std::vector<float>> in(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(piece)));
+        std::vector<std::vector<float>> in(static_cast<size_t>(channels),
+                                           std::vector<float>(static_cast<size_t>(piece)));
         std::vector<std::vector<float>> out = in;
         const float* inPtr[2] = {in[0].data(), in.back().data()};
         float* outPtr[2] = {out[0].data(), out.back().data()};
@@ -194,8 +185,7 @@ int main(int argc, char** argv)
             int count;
             if (reader) {
                 count = reader->read(interleaved.data(), piece);
-                if (count == 0)
-                    break;
+                if (count == 0) break;
                 deinterleave(interleaved.data(), in, static_cast<size_t>(count));
             } else {
                 count = static_cast<int>(std::min<int64_t>(piece, total - done));
@@ -207,16 +197,17 @@ int main(int argc, char** argv)
             level.add(interleaved.data(), static_cast<size_t>(count) * n);
             writer.write(interleaved.data(), count);
             done += count;
-            const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+            const int percent =
+                static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
             if (showProgress && percent != shown) {
                 shown = percent;
                 std::fprintf(stderr, "\rprocessing %3d%%", percent);
             }
         }
-        if (showProgress)
-            std::fputc('\n', stderr);
+        if (showProgress) std::fputc('\n', stderr);
         if (reader && done < reader->framesInHeader())
-            std::fprintf(stderr, "vorlane-render: %s is cut short: %lld frames read of the %lld its header gives\n",
+            std::fprintf(stderr,
+                         "vorlane-render: %s is cut short: %lld frames read of the %lld its header gives\n",
                          options.input->c_str(), static_cast<long long>(done),
                          static_cast<long long>(reader->framesInHeader()));
         writer.finish();
@@ -232,10 +223,11 @@ int main(int argc, char** argv)
         FILE* const report = outputs.includesStandardOutput() ? stderr : stdout;
         outputs.commit();
 
-        std::fprintf(report, "%s: %lld frames, %d channel%s, %.0f Hz, preset \"%s\"\n%s", options.output.c_str(),
-                     static_cast<long long>(done), channels, channels == 1 ? "" : "s", rate,
-                     session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str(),
-                     render::summaryText(session.summary(level)).c_str());
+        std::fprintf(
+            report, "%s: %lld frames, %d channel%s, %.0f Hz, preset \"%s\"\n%s", options.output.c_str(),
+            static_cast<long long>(done), channels, channels == 1 ? "" : "s", rate,
+            session.client().presetBank().presetAt(session.client().presetBank().currentIndex()).name.c_str(),
+            render::summaryText(session.summary(level)).c_str());
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorlane-render: %s\n", error.what());

@@ -26,19 +26,16 @@ char gTemporaryNames[kTemporarySlots][PATH_MAX];
 volatile sig_atomic_t gTemporaryInUse[kTemporarySlots];
 constexpr int kTerminationSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-extern "C" void removeTemporariesAndEnd(int signal)
-{
+extern "C" void removeTemporariesAndEnd(int signal) {
     for (int i = 0; i < kTemporarySlots; ++i)
-        if (gTemporaryInUse[i])
-            unlink(gTemporaryNames[i]);
+        if (gTemporaryInUse[i]) unlink(gTemporaryNames[i]);
     // The handler was installed with SA_RESETHAND: once it returns, the raised signal takes its
     // default action and ends the process as the first one would have.
     raise(signal);
 }
 
 // Called with the termination signals held.
-void watchTemporary(const std::string& name)
-{
+void watchTemporary(const std::string& name) {
     for (int i = 0; i < kTemporarySlots; ++i)
         if (!gTemporaryInUse[i]) {
             std::memcpy(gTemporaryNames[i], name.c_str(), name.size() + 1);
@@ -48,77 +45,63 @@ void watchTemporary(const std::string& name)
     throw std::logic_error("too many temporary files");
 }
 
-void forgetTemporary(const std::string& name)
-{
+void forgetTemporary(const std::string& name) {
     for (int i = 0; i < kTemporarySlots; ++i)
-        if (gTemporaryInUse[i] && name == gTemporaryNames[i])
-            gTemporaryInUse[i] = 0;
+        if (gTemporaryInUse[i] && name == gTemporaryNames[i]) gTemporaryInUse[i] = 0;
 }
 
-sigset_t terminationSignals()
-{
+sigset_t terminationSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : kTerminationSignals)
-        sigaddset(&set, s);
+    for (int s : kTerminationSignals) sigaddset(&set, s);
     return set;
 }
 
 // ---- Paths ------------------------------------------------------------------------------------
 
-RenderError cannotWrite(const std::string& path, int error)
-{
+RenderError cannotWrite(const std::string& path, int error) {
     return RenderError("cannot write " + path + ": " + std::strerror(error));
 }
 
-std::string directoryOf(const std::string& path)
-{
+std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
+    if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string nameOf(const std::string& path)
-{
+std::string nameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The name a chain of symbolic links ends at, for a path that names nothing yet (or a link
 // that points to nothing yet): the file to create.
-std::string followLinks(const std::string& path)
-{
+std::string followLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {
         struct stat info;
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-            return current;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         char link[PATH_MAX];
         const ssize_t length = readlink(current.c_str(), link, sizeof link - 1);
-        if (length < 0)
-            throw cannotWrite(path, errno);
+        if (length < 0) throw cannotWrite(path, errno);
         link[length] = '\0';
         current = link[0] == '/' ? std::string(link) : directoryOf(current) + "/" + link;
     }
     throw cannotWrite(path, ELOOP);
 }
 
-mode_t currentUmask()
-{
+mode_t currentUmask() {
     const mode_t mask = umask(0);
     umask(mask);
     return mask;
 }
 
-void writeAll(int descriptor, const void* bytes, size_t size, const std::string& path)
-{
+void writeAll(int descriptor, const void* bytes, size_t size, const std::string& path) {
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
         const ssize_t written = ::write(descriptor, next, size);
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw cannotWrite(path, errno);
         }
         next += written;
@@ -126,18 +109,15 @@ void writeAll(int descriptor, const void* bytes, size_t size, const std::string&
     }
 }
 
-} // namespace
+}  // namespace
 
 // ---- OutputFile -------------------------------------------------------------------------------
 
-OutputFile::OutputFile(const std::string& option, const std::string& path) : option_(option), path_(path)
-{
+OutputFile::OutputFile(const std::string& option, const std::string& path) : option_(option), path_(path) {
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (!exists && errno != ENOENT)
-        throw cannotWrite(path, errno);
-    if (exists && S_ISDIR(existing.st_mode))
-        throw cannotWrite(path, EISDIR);
+    if (!exists && errno != ENOENT) throw cannotWrite(path, errno);
+    if (exists && S_ISDIR(existing.st_mode)) throw cannotWrite(path, EISDIR);
 
     if (exists && !S_ISREG(existing.st_mode)) {
         // A device, FIFO or terminal: the output is prepared in an unnamed file and written to
@@ -157,8 +137,7 @@ OutputFile::OutputFile(const std::string& option, const std::string& path) : opt
 
     if (exists) {
         char* real = realpath(path.c_str(), nullptr);
-        if (real == nullptr)
-            throw cannotWrite(path, errno);
+        if (real == nullptr) throw cannotWrite(path, errno);
         target_ = real;
         std::free(real);
     } else {
@@ -166,19 +145,16 @@ OutputFile::OutputFile(const std::string& option, const std::string& path) : opt
     }
     targetName_ = nameOf(target_);
     const std::string directory = directoryOf(target_);
-    if (targetName_.empty() || targetName_ == "." || targetName_ == "..")
-        throw cannotWrite(path, EISDIR);
+    if (targetName_.empty() || targetName_ == "." || targetName_ == "..") throw cannotWrite(path, EISDIR);
 
     // A fresh name beside the target, created exclusively: never an existing file (an input
     // included), never another run's temporary.
     std::string pattern = directory + "/." + targetName_.substr(0, 200) + ".XXXXXX";
-    if (pattern.size() >= PATH_MAX)
-        throw cannotWrite(path, ENAMETOOLONG);
+    if (pattern.size() >= PATH_MAX) throw cannotWrite(path, ENAMETOOLONG);
     {
         const TerminationSignalsHeld held;
         descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
-        if (descriptor_ < 0)
-            throw cannotWrite(path, errno);
+        if (descriptor_ < 0) throw cannotWrite(path, errno);
         temporary_ = pattern;
         try {
             watchTemporary(temporary_);
@@ -205,80 +181,57 @@ OutputFile::OutputFile(const std::string& option, const std::string& path) : opt
     }
 }
 
-OutputFile::~OutputFile()
-{
-    discard();
-}
+OutputFile::~OutputFile() { discard(); }
 
-void OutputFile::write(const void* bytes, size_t size)
-{
-    writeAll(descriptor_, bytes, size, path_);
-}
+void OutputFile::write(const void* bytes, size_t size) { writeAll(descriptor_, bytes, size, path_); }
 
-bool OutputFile::isStandardOutput() const
-{
+bool OutputFile::isStandardOutput() const {
     struct stat out, target;
     return fstat(STDOUT_FILENO, &out) == 0 && ::stat(target_.c_str(), &target) == 0 &&
            out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }
 
-bool OutputFile::sameTarget(const OutputFile& other) const
-{
+bool OutputFile::sameTarget(const OutputFile& other) const {
     return !direct_ && !other.direct_ && directoryDevice_ == other.directoryDevice_ &&
            directoryInode_ == other.directoryInode_ && targetName_ == other.targetName_;
 }
 
-void OutputFile::flush()
-{
-    if (direct_)
-        return;
-    if (fsync(descriptor_) != 0)
-        throw cannotWrite(path_, errno);
+void OutputFile::flush() {
+    if (direct_) return;
+    if (fsync(descriptor_) != 0) throw cannotWrite(path_, errno);
     const int closed = close(descriptor_);
     descriptor_ = -1;
-    if (closed != 0)
-        throw cannotWrite(path_, errno);
+    if (closed != 0) throw cannotWrite(path_, errno);
 }
 
-void OutputFile::deliverDirectly()
-{
+void OutputFile::deliverDirectly() {
     const int out = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (out < 0)
-        throw cannotWrite(path_, errno);
+    if (out < 0) throw cannotWrite(path_, errno);
     try {
-        if (lseek(descriptor_, 0, SEEK_SET) != 0)
-            throw cannotWrite(path_, errno);
+        if (lseek(descriptor_, 0, SEEK_SET) != 0) throw cannotWrite(path_, errno);
         char buffer[65536];
         for (;;) {
             const ssize_t got = read(descriptor_, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw cannotWrite(path_, errno);
-            if (got == 0)
-                break;
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw cannotWrite(path_, errno);
+            if (got == 0) break;
             writeAll(out, buffer, static_cast<size_t>(got), path_);
         }
     } catch (...) {
         close(out);
         throw;
     }
-    if (close(out) != 0)
-        throw cannotWrite(path_, errno);
+    if (close(out) != 0) throw cannotWrite(path_, errno);
 }
 
-void OutputFile::moveIntoPlace()
-{
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        throw cannotWrite(path_, errno);
+void OutputFile::moveIntoPlace() {
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw cannotWrite(path_, errno);
     forgetTemporary(temporary_);
     temporary_.clear();
 }
 
-void OutputFile::discard()
-{
-    if (descriptor_ >= 0)
-        close(descriptor_);
+void OutputFile::discard() {
+    if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = -1;
     if (!temporary_.empty()) {
         unlink(temporary_.c_str());
@@ -289,8 +242,7 @@ void OutputFile::discard()
 
 // ---- OutputFiles ------------------------------------------------------------------------------
 
-OutputFile& OutputFiles::add(const std::string& option, const std::string& path)
-{
+OutputFile& OutputFiles::add(const std::string& option, const std::string& path) {
     auto file = std::make_unique<OutputFile>(option, path);
     for (const auto& other : files_)
         if (file->sameTarget(*other))
@@ -300,50 +252,38 @@ OutputFile& OutputFiles::add(const std::string& option, const std::string& path)
     return *files_.back();
 }
 
-void OutputFiles::commit()
-{
-    for (const auto& file : files_)
-        file->flush();
+void OutputFiles::commit() {
+    for (const auto& file : files_) file->flush();
     // Writing to a device or FIFO can still fail (or wait for a reader, and be interrupted); a
     // rename in a folder where a file was just created hardly can. So the direct outputs go
     // first, while no file has changed yet, and the renames go together.
     for (const auto& file : files_)
-        if (file->direct_)
-            file->deliverDirectly();
+        if (file->direct_) file->deliverDirectly();
     const TerminationSignalsHeld held;
     for (const auto& file : files_)
-        if (!file->direct_)
-            file->moveIntoPlace();
+        if (!file->direct_) file->moveIntoPlace();
 }
 
-bool OutputFiles::includesStandardOutput() const
-{
+bool OutputFiles::includesStandardOutput() const {
     for (const auto& file : files_)
-        if (file->isStandardOutput())
-            return true;
+        if (file->isStandardOutput()) return true;
     return false;
 }
 
 // ---- Signals ----------------------------------------------------------------------------------
 
-TerminationSignalsHeld::TerminationSignalsHeld()
-{
+TerminationSignalsHeld::TerminationSignalsHeld() {
     const sigset_t set = terminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 
-TerminationSignalsHeld::~TerminationSignalsHeld()
-{
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-}
+TerminationSignalsHeld::~TerminationSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
-void removeTemporariesOnSignals()
-{
+void removeTemporariesOnSignals() {
     for (int s : kTerminationSignals) {
         struct sigaction previous;
         sigaction(s, nullptr, &previous);
-        if (previous.sa_handler == SIG_IGN)
-            continue;  // ignored by whoever started us (nohup): stays ignored
+        if (previous.sa_handler == SIG_IGN) continue;  // ignored by whoever started us (nohup): stays ignored
         struct sigaction action {};
         action.sa_handler = &removeTemporariesAndEnd;
         action.sa_mask = terminationSignals();
@@ -353,4 +293,4 @@ void removeTemporariesOnSignals()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-} // namespace render
+}  // namespace render

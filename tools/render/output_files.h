@@ -83,4 +83,4 @@ private:
 // process, and ignores SIGPIPE (a closed pipe shows as a write error). Call once, early.
 void removeTemporariesOnSignals();
 
-} // namespace render
+}  // namespace render

@@ -20,43 +20,35 @@ namespace render {
 
 namespace {
 
-std::string_view trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
     return s;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // Exact match first, then ignoring case; -1 when neither.
 template <typename NameAt>
-int findByName(int count, std::string_view wanted, NameAt nameAt)
-{
+int findByName(int count, std::string_view wanted, NameAt nameAt) {
     for (int i = 0; i < count; ++i)
-        if (nameAt(i) == wanted)
-            return i;
+        if (nameAt(i) == wanted) return i;
     for (int i = 0; i < count; ++i)
-        if (equalIgnoringCase(nameAt(i), wanted))
-            return i;
+        if (equalIgnoringCase(nameAt(i), wanted)) return i;
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 RenderSession::RenderSession() : client_(std::make_unique<plugin::Vorlane>()) {}
 RenderSession::~RenderSession() = default;
 
-void RenderSession::loadState(std::string_view bytes)
-{
+void RenderSession::loadState(std::string_view bytes) {
     try {
         client_->presetBank().restoreStateChunk(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     } catch (const client::StateChunkError& error) {
@@ -64,14 +56,12 @@ void RenderSession::loadState(std::string_view bytes)
     }
 }
 
-std::string RenderSession::saveState() const
-{
+std::string RenderSession::saveState() const {
     const auto chunk = client_->presetBank().writeStateChunk();
     return std::string(reinterpret_cast<const char*>(chunk.data()), static_cast<size_t>(chunk.size()));
 }
 
-void RenderSession::choosePreset(std::string_view nameOrNumber)
-{
+void RenderSession::choosePreset(std::string_view nameOrNumber) {
     client::PresetBank& bank = client_->presetBank();
     const std::string_view wanted = trim(nameOrNumber);
     int index = -1;
@@ -84,7 +74,8 @@ void RenderSession::choosePreset(std::string_view nameOrNumber)
         if (read.ec == std::errc() && number < static_cast<unsigned long long>(bank.presetCount()))
             index = static_cast<int>(number);
     } else {
-        index = findByName(bank.presetCount(), wanted, [&](int i) { return std::string_view(bank.presetAt(i).name); });
+        index = findByName(bank.presetCount(), wanted,
+                           [&](int i) { return std::string_view(bank.presetAt(i).name); });
     }
     if (index < 0) {
         std::string known;
@@ -97,8 +88,7 @@ void RenderSession::choosePreset(std::string_view nameOrNumber)
     bank.switchToPreset(index);
 }
 
-void RenderSession::setParameter(std::string_view assignment)
-{
+void RenderSession::setParameter(std::string_view assignment) {
     const size_t equals = assignment.find('=');
     if (equals == std::string_view::npos)
         throw RenderError("--set needs NAME=VALUE, got \"" + std::string(assignment) + "\"");
@@ -106,8 +96,7 @@ void RenderSession::setParameter(std::string_view assignment)
     const std::string_view value = trim(assignment.substr(equals + 1));
     const int index = findByName(client_->parameterCount(), name,
                                  [&](int i) { return client_->parameterAt(i)->paramName(); });
-    if (index < 0)
-        throw RenderError("unknown parameter \"" + std::string(name) + "\"");
+    if (index < 0) throw RenderError("unknown parameter \"" + std::string(name) + "\"");
     client::Parameter& parameter = *client_->parameterAt(index);
     double normalized = 0;
     if (!parameter.parseNormalized(value, normalized) || !std::isfinite(normalized))
@@ -128,16 +117,14 @@ void RenderSession::setParameter(std::string_view assignment)
     parameter.applyFromHost(normalized);
 }
 
-void RenderSession::start(double sampleRate, int channels, int block)
-{
+void RenderSession::start(double sampleRate, int channels, int block) {
     channels_ = channels;
     block_ = block;
     position_ = 0;
     client_->hostReset(sampleRate, block, channels, channels);
 }
 
-void RenderSession::processFrames(const float* const* in, float* const* out, int frames)
-{
+void RenderSession::processFrames(const float* const* in, float* const* out, int frames) {
     const auto channels = static_cast<size_t>(channels_);
     std::array<const float*, 2> inBlock{};
     std::array<float*, 2> outBlock{};
@@ -158,8 +145,7 @@ void RenderSession::processFrames(const float* const* in, float* const* out, int
     }
 }
 
-Audio RenderSession::process(const Audio& input, int block)
-{
+Audio RenderSession::process(const Audio& input, int block) {
     Audio output;
     output.sampleRate = input.sampleRate;
     output.channels.assign(input.channels.size(), std::vector<float>(static_cast<size_t>(input.frames())));
@@ -174,8 +160,7 @@ Audio RenderSession::process(const Audio& input, int block)
     return output;
 }
 
-void OutputLevel::add(const float* samples, size_t count)
-{
+void OutputLevel::add(const float* samples, size_t count) {
     // Four at a time: the magnitudes of the finite samples (a non-finite one counts as 0,
     // which never raises the peak) and, per lane, the number of the others. The largest value
     // does not depend on the order of the comparisons.
@@ -197,14 +182,12 @@ void OutputLevel::add(const float* samples, size_t count)
         }
         alignas(16) int32_t counts[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(counts), nonFinite);
-        for (const int32_t n : counts)
-            bad += n;
+        for (const int32_t n : counts) bad += n;
     }
     alignas(16) float lanes[4];
     _mm_store_ps(lanes, largest);
     float top = peak;
-    for (const float v : lanes)
-        top = std::max(top, v);
+    for (const float v : lanes) top = std::max(top, v);
     for (; i < count; ++i) {
         if (std::isfinite(samples[i]))
             top = std::max(top, std::fabs(samples[i]));
@@ -215,27 +198,27 @@ void OutputLevel::add(const float* samples, size_t count)
     nonFiniteSamples += bad;
 }
 
-std::string summaryText(const RenderSummary& s)
-{
+std::string summaryText(const RenderSummary& s) {
     static const char* const bands[] = {"low", "low-mid", "high-mid", "high"};
     std::string text;
     char line[96];
     for (size_t b = 0; b < 4; ++b) {
-        std::snprintf(line, sizeof line, "  peak gain reduction %-8s %6.2f dB\n", bands[b], s.peakGainReductionDb[b]);
+        std::snprintf(line, sizeof line, "  peak gain reduction %-8s %6.2f dB\n", bands[b],
+                      s.peakGainReductionDb[b]);
         text += line;
     }
     std::snprintf(line, sizeof line, "  output peak              %6.2f dBFS\n", s.outputPeakDb);
     text += line;
     if (s.nonFiniteSamples > 0) {
-        std::snprintf(line, sizeof line, "  non-finite samples       %lld (NaN or infinite, not in the peak)\n",
+        std::snprintf(line, sizeof line,
+                      "  non-finite samples       %lld (NaN or infinite, not in the peak)\n",
                       static_cast<long long>(s.nonFiniteSamples));
         text += line;
     }
     return text;
 }
 
-RenderSummary RenderSession::summary(const OutputLevel& output) const
-{
+RenderSummary RenderSession::summary(const OutputLevel& output) const {
     RenderSummary s;
     for (int band = 0; band < 4; ++band) {
         float reduction = 0;
@@ -249,12 +232,10 @@ RenderSummary RenderSession::summary(const OutputLevel& output) const
     return s;
 }
 
-RenderSummary RenderSession::summary(const Audio& output) const
-{
+RenderSummary RenderSession::summary(const Audio& output) const {
     OutputLevel level;
-    for (const auto& channel : output.channels)
-        level.add(channel.data(), channel.size());
+    for (const auto& channel : output.channels) level.add(channel.data(), channel.size());
     return summary(level);
 }
 
-} // namespace render
+}  // namespace render

@@ -26,7 +26,7 @@ struct OutputLevel {
 
 struct RenderSummary {
     std::array<double, 4> peakGainReductionDb{};  // per band, low to high; 0 when never reduced
-    double outputPeakDb = 0;                       // -inf for silence
+    double outputPeakDb = 0;                      // -inf for silence
     int64_t nonFiniteSamples = 0;
 };
 
@@ -69,4 +69,4 @@ private:
     int64_t position_ = 0;
 };
 
-} // namespace render
+}  // namespace render

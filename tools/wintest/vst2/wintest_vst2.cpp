@@ -67,12 +67,33 @@ struct TimeInfo {
 };
 
 enum Op : int32_t {
-    kClose = 1, kSetProgram = 2, kGetProgram = 3, kSetProgramName = 4, kGetProgramName = 5,
-    kGetParamLabel = 6, kGetParamDisplay = 7, kGetParamName = 8, kSetSampleRate = 10,
-    kSetBlockSize = 11, kMainsChanged = 12, kEditGetRect = 13, kEditOpen = 14, kEditClose = 15,
-    kEditIdle = 19, kGetChunk = 23, kCanBeAutomated = 26, kString2Parameter = 27,
-    kGetProgramNameIndexed = 29, kGetPlugCategory = 35, kGetEffectName = 45, kGetVendorString = 47,
-    kGetProductString = 48, kGetVendorVersion = 49, kCanDo = 51, kGetTailSize = 52, kGetVstVersion = 58,
+    kClose = 1,
+    kSetProgram = 2,
+    kGetProgram = 3,
+    kSetProgramName = 4,
+    kGetProgramName = 5,
+    kGetParamLabel = 6,
+    kGetParamDisplay = 7,
+    kGetParamName = 8,
+    kSetSampleRate = 10,
+    kSetBlockSize = 11,
+    kMainsChanged = 12,
+    kEditGetRect = 13,
+    kEditOpen = 14,
+    kEditClose = 15,
+    kEditIdle = 19,
+    kGetChunk = 23,
+    kCanBeAutomated = 26,
+    kString2Parameter = 27,
+    kGetProgramNameIndexed = 29,
+    kGetPlugCategory = 35,
+    kGetEffectName = 45,
+    kGetVendorString = 47,
+    kGetProductString = 48,
+    kGetVendorVersion = 49,
+    kCanDo = 51,
+    kGetTailSize = 52,
+    kGetVstVersion = 58,
 };
 enum : int32_t { kHasEditor = 1, kCanReplacing = 16, kProgramChunks = 32, kIsSynth = 256 };
 
@@ -104,14 +125,22 @@ HostLog gHost;
 
 intptr_t __cdecl hostCallback(Effect*, int32_t opcode, int32_t, intptr_t, void*, float) {
     switch (opcode) {
-        case 0: ++gHost.automates; return 0;
-        case 1: return 2400;  // host's interface version
+        case 0:
+            ++gHost.automates;
+            return 0;
+        case 1:
+            return 2400;  // host's interface version
         case 7:
             ++gHost.timeQueries;
             return reinterpret_cast<intptr_t>(&gHost.time);
-        case 43: ++gHost.beginEdits; return 1;
-        case 44: ++gHost.endEdits; return 1;
-        default: return 0;
+        case 43:
+            ++gHost.beginEdits;
+            return 1;
+        case 44:
+            ++gHost.endEdits;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -152,12 +181,12 @@ private:
 
 // --- The scenario --------------------------------------------------------------------------
 
-const char* const kParamNames[29] = {
-    "Threshold L", "Attack L", "Release L", "Ratio L", "Gain L",
-    "Threshold LM", "Attack LM", "Release LM", "Ratio LM", "Gain LM",
-    "Threshold HM", "Attack HM", "Release HM", "Ratio HM", "Gain HM",
-    "Threshold H", "Attack H", "Release H", "Ratio H", "Gain H",
-    "Solo Low", "Solo Low-mid", "Solo High-mid", "Solo High", "F1", "F2", "F3", "Auto Gain", "Output Gain"};
+const char* const kParamNames[29] = {"Threshold L",  "Attack L",     "Release L",     "Ratio L",    "Gain L",
+                                     "Threshold LM", "Attack LM",    "Release LM",    "Ratio LM",   "Gain LM",
+                                     "Threshold HM", "Attack HM",    "Release HM",    "Ratio HM",   "Gain HM",
+                                     "Threshold H",  "Attack H",     "Release H",     "Ratio H",    "Gain H",
+                                     "Solo Low",     "Solo Low-mid", "Solo High-mid", "Solo High",  "F1",
+                                     "F2",           "F3",           "Auto Gain",     "Output Gain"};
 const char* const kBandLabels[5] = {"dB", "ms", "ms", "", "dB"};
 const char* const kBandDisplays[5] = {"-3.00", "20.00", "40.00", "4.00", "0.00"};
 const char* const kProgramNames[4] = {"Default", "Soft Master", "4-Band Limit", "Low-End Control"};
@@ -169,7 +198,8 @@ void checkIdentity(Plugin& p) {
     check(p->numParams == 29, "29 parameters");
     check(p->numPrograms == 4, "4 programs");
     check(p->numInputs == 2 && p->numOutputs == 2, "2 inputs and 2 outputs");
-    check((p->flags & (kHasEditor | kCanReplacing)) == (kHasEditor | kCanReplacing), "editor and replacing flags");
+    check((p->flags & (kHasEditor | kCanReplacing)) == (kHasEditor | kCanReplacing),
+          "editor and replacing flags");
     check((p->flags & (kProgramChunks | kIsSynth)) == 0, "no program chunks, not an instrument");
     check(p->initialDelay == 0, "no latency");
     check(p->process != nullptr && p->processReplacing != nullptr, "processing functions");
@@ -184,10 +214,12 @@ void checkIdentity(Plugin& p) {
     struct {
         const char* what;
         intptr_t answer;
-    } canDo[] = {{"2in2out", 1}, {"1in1out", 1}, {"1in2out", 1}, {"2in1out", 1}, {"4in4out", -1},
-                 {"receiveVstMidiEvent", -1}, {"receiveVstEvents", -1}, {"sendVstMidiEvent", -1}};
+    } canDo[] = {{"2in2out", 1},           {"1in1out", 1},          {"1in2out", 1},
+                 {"2in1out", 1},           {"4in4out", -1},         {"receiveVstMidiEvent", -1},
+                 {"receiveVstEvents", -1}, {"sendVstMidiEvent", -1}};
     for (const auto& row : canDo)
-        check(p.call(kCanDo, 0, 0, const_cast<char*>(row.what)) == row.answer, std::string("can do ") + row.what);
+        check(p.call(kCanDo, 0, 0, const_cast<char*>(row.what)) == row.answer,
+              std::string("can do ") + row.what);
 }
 
 void checkParameters(Plugin& p) {
@@ -195,12 +227,13 @@ void checkParameters(Plugin& p) {
         checkEqual(p.text(kGetParamName, i, 32), kParamNames[i], "name of parameter " + std::to_string(i));
         std::string label = i < 20 ? kBandLabels[i % 5] : (i >= 24 && i <= 26) ? "Hz" : i == 28 ? "dB" : "";
         checkEqual(p.text(kGetParamLabel, i, 8), label, "unit of parameter " + std::to_string(i));
-        std::string display = i < 20 ? kBandDisplays[i % 5]
-                              : i < 24 ? "no"
+        std::string display = i < 20    ? kBandDisplays[i % 5]
+                              : i < 24  ? "no"
                               : i == 24 ? "190.00"
                               : i == 25 ? "901.00"
                               : i == 26 ? "4260.00"
-                              : i == 27 ? "no" : "0.00";
+                              : i == 27 ? "no"
+                                        : "0.00";
         checkEqual(p.text(kGetParamDisplay, i, 8), display, "display of parameter " + std::to_string(i));
         check(p.call(kCanBeAutomated, i) == 1, "parameter " + std::to_string(i) + " automatable");
     }
@@ -259,8 +292,8 @@ std::vector<float> testSignal() {
         const double chord = 0.08 * (std::sin(twoPi * 440.0 * t) + std::sin(twoPi * 554.37 * t) +
                                      std::sin(twoPi * 659.26 * t));
         noise = noise * 1664525u + 1013904223u;
-        const double hat = (std::fmod(t, 0.25) < 0.03 ? 0.25 : 0.02) *
-                           (static_cast<double>(noise >> 8) / 8388608.0 - 1.0);
+        const double hat =
+            (std::fmod(t, 0.25) < 0.03 ? 0.25 : 0.02) * (static_cast<double>(noise >> 8) / 8388608.0 - 1.0);
         s[2 * static_cast<size_t>(i)] = static_cast<float>(thump + bass + chord + hat);
         s[2 * static_cast<size_t>(i) + 1] = static_cast<float>(thump + 0.8 * bass + chord - hat);
     }
@@ -269,7 +302,8 @@ std::vector<float> testSignal() {
 
 // Runs the interleaved signal through a fresh instance, on the given program, in host blocks
 // of `block`.
-std::vector<float> render(EntryFn entry, const std::vector<float>& interleaved, int32_t block, int32_t program = 0) {
+std::vector<float> render(EntryFn entry, const std::vector<float>& interleaved, int32_t block,
+                          int32_t program = 0) {
     Plugin p(entry);
     if (!p) return {};
     if (program != 0) p.call(kSetProgram, 0, program);
@@ -298,7 +332,8 @@ std::vector<float> render(EntryFn entry, const std::vector<float>& interleaved, 
     return out;
 }
 
-bool writeWav(const std::string& path, const std::vector<float>& interleaved, int32_t channels, int32_t rate) {
+bool writeWav(const std::string& path, const std::vector<float>& interleaved, int32_t channels,
+              int32_t rate) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return false;
     const uint32_t dataBytes = static_cast<uint32_t>(interleaved.size() * sizeof(float));
@@ -326,11 +361,21 @@ bool readWav(const std::string& path, std::vector<float>& samples, int32_t& chan
     if (f == nullptr) return false;
     std::vector<uint8_t> bytes;
     uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(f);
-    auto u32 = [&](size_t at) { uint32_t v; std::memcpy(&v, &bytes[at], 4); return v; };
-    auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, &bytes[at], 2); return v; };
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(&bytes[8], "WAVE", 4) != 0)
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    };
+    auto u16 = [&](size_t at) {
+        uint16_t v;
+        std::memcpy(&v, &bytes[at], 2);
+        return v;
+    };
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(&bytes[8], "WAVE", 4) != 0)
         return false;
     bool isFloat = false;
     for (size_t at = 12; at + 8 <= bytes.size();) {
@@ -377,7 +422,8 @@ void checkProcessing(EntryFn entry, const std::string& outDir) {
     // Every factory program, for comparison with the render tool's --preset.
     for (int32_t program = 1; program < 4; ++program) {
         const std::vector<float> other = render(entry, input, 512, program);
-        check(other.size() == input.size() && other != output, "program " + std::to_string(program) + " sounds different");
+        check(other.size() == input.size() && other != output,
+              "program " + std::to_string(program) + " sounds different");
         check(writeWav(outDir + "/output-program" + std::to_string(program) + ".wav", other, 2, kRate),
               "write output-program" + std::to_string(program) + ".wav");
     }
@@ -386,7 +432,9 @@ void checkProcessing(EntryFn entry, const std::string& outDir) {
 
 // --- Editor --------------------------------------------------------------------------------
 
-LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
+LRESULT CALLBACK parentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
 
 void pumpMessages(Plugin& p, int milliseconds) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
@@ -408,8 +456,8 @@ bool checkEditor(EntryFn entry) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"wintest-vst2-parent";
     RegisterClassW(&wc);
-    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"wintest-vst2", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  900, 600, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND parent = CreateWindowExW(0, wc.lpszClassName, L"wintest-vst2", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 900, 600, nullptr, nullptr, wc.hInstance, nullptr);
     if (parent == nullptr) return false;
     for (int round = 0; round < 3; ++round) {
         Plugin p(entry);
@@ -488,7 +536,8 @@ int run(const std::wstring& dll, const std::string& outDir, bool requireEditor) 
     else
         std::printf("editor: skipped, no display\n");
     FreeLibrary(module);
-    std::printf(gFailures == 0 ? "wintest-vst2: all checks passed\n" : "wintest-vst2: %d checks failed\n", gFailures);
+    std::printf(gFailures == 0 ? "wintest-vst2: all checks passed\n" : "wintest-vst2: %d checks failed\n",
+                gFailures);
     return gFailures == 0 ? 0 : 1;
 }
 
@@ -500,7 +549,8 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
         return 1;
     }
     if (ca != cb || sa.size() != sb.size()) {
-        std::printf("FAILED shapes differ: %d channels x %zu samples against %d x %zu\n", ca, sa.size(), cb, sb.size());
+        std::printf("FAILED shapes differ: %d channels x %zu samples against %d x %zu\n", ca, sa.size(), cb,
+                    sb.size());
         return 1;
     }
     double worst = 0.0;
@@ -513,8 +563,8 @@ int compare(const std::string& a, const std::string& b, double tolerance) {
             worstAt = i;
         }
     }
-    std::printf("compare: %zu samples, %zu bit-exact, largest difference %.3g at frame %zu\n", sa.size(), exact,
-                worst, worstAt / static_cast<size_t>(ca));
+    std::printf("compare: %zu samples, %zu bit-exact, largest difference %.3g at frame %zu\n", sa.size(),
+                exact, worst, worstAt / static_cast<size_t>(ca));
     if (worst > tolerance) {
         std::printf("FAILED largest difference above %.3g\n", tolerance);
         return 1;
@@ -536,7 +586,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc == 5 && std::wstring(argv[1]) == L"compare")
         return compare(narrow(argv[2]), narrow(argv[3]), std::wcstod(argv[4], nullptr));
-    std::printf("usage: wintest-vst2 run PLUGIN.dll OUTDIR [--require-editor]\n"
-                "       wintest-vst2 compare A.wav B.wav TOLERANCE\n");
+    std::printf(
+        "usage: wintest-vst2 run PLUGIN.dll OUTDIR [--require-editor]\n"
+        "       wintest-vst2 compare A.wav B.wav TOLERANCE\n");
     return 2;
 }

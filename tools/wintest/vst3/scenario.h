@@ -18,10 +18,10 @@ inline constexpr int32_t kFrames = 48000;  // one second
 inline constexpr int32_t kBlockSizes[] = {1, 7, 333, 1000, 511, 64, 257, 1023, 100};
 
 struct Change {
-  int32_t block;      // index of the host block whose process call carries the change
-  int32_t offset;     // sample offset inside that block (the block runs with the last value)
-  int32_t param;      // parameter index
-  double normalized;
+    int32_t block;   // index of the host block whose process call carries the change
+    int32_t offset;  // sample offset inside that block (the block runs with the last value)
+    int32_t param;   // parameter index
+    double normalized;
 };
 
 inline constexpr Change kChanges[] = {
@@ -38,19 +38,19 @@ inline constexpr Change kChanges[] = {
 // Stereo test signal: two partials per channel with a rising and falling envelope, and a
 // burst of a high tone, so that every band compresses at some point.
 inline void makeSignal(std::vector<float>& left, std::vector<float>& right) {
-  left.resize(kFrames);
-  right.resize(kFrames);
-  for (int32_t i = 0; i < kFrames; ++i) {
-    const double t = i / kSampleRate;
-    const double env = 0.2 + 0.8 * std::fabs(std::sin(3.14159265358979 * 2.0 * t));
-    const double burst = (i / 4800) % 2 == 0 ? 0.3 : 0.0;
-    left[i] = static_cast<float>(env * (0.5 * std::sin(2 * 3.14159265358979 * 110.0 * t) +
-                                        0.3 * std::sin(2 * 3.14159265358979 * 1500.0 * t)) +
-                                 burst * std::sin(2 * 3.14159265358979 * 7000.0 * t));
-    right[i] = static_cast<float>(env * (0.4 * std::sin(2 * 3.14159265358979 * 220.0 * t + 0.3) +
-                                         0.35 * std::sin(2 * 3.14159265358979 * 3000.0 * t)) +
-                                  burst * std::sin(2 * 3.14159265358979 * 9000.0 * t + 1.0));
-  }
+    left.resize(kFrames);
+    right.resize(kFrames);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        const double t = i / kSampleRate;
+        const double env = 0.2 + 0.8 * std::fabs(std::sin(3.14159265358979 * 2.0 * t));
+        const double burst = (i / 4800) % 2 == 0 ? 0.3 : 0.0;
+        left[i] = static_cast<float>(env * (0.5 * std::sin(2 * 3.14159265358979 * 110.0 * t) +
+                                            0.3 * std::sin(2 * 3.14159265358979 * 1500.0 * t)) +
+                                     burst * std::sin(2 * 3.14159265358979 * 7000.0 * t));
+        right[i] = static_cast<float>(env * (0.4 * std::sin(2 * 3.14159265358979 * 220.0 * t + 0.3) +
+                                             0.35 * std::sin(2 * 3.14159265358979 * 3000.0 * t)) +
+                                      burst * std::sin(2 * 3.14159265358979 * 9000.0 * t + 1.0));
+    }
 }
 
 }  // namespace vst3scenario
