@@ -16,12 +16,25 @@ namespace plugin {
 
 namespace lanes {
 
-// The four lanes' values of one field; an absent filter's lane takes `absent`.
+// The four lanes' values of one field; an absent filter's lane takes the first filter's value (a
+// coefficient) or 0 (a state).
 template <typename Filter, typename Read>
 __m128 gather(const std::array<Filter*, 4>& f, Read read, bool coefficient) {
     alignas(16) float v[4];
     for (size_t i = 0; i < 4; ++i) v[i] = f[i] != nullptr ? read(*f[i]) : coefficient ? read(*f[0]) : 0.0f;
     return _mm_load_ps(v);
+}
+
+// A coefficient: an absent filter's lane takes the first filter's.
+template <typename Filter, typename Read>
+__m128 coefficient(const std::array<Filter*, 4>& f, Read read) {
+    return gather(f, read, true);
+}
+
+// A state: an absent filter's lane starts from zero.
+template <typename Filter, typename Read>
+__m128 state(const std::array<Filter*, 4>& f, Read read) {
+    return gather(f, read, false);
 }
 
 }  // namespace lanes
@@ -34,28 +47,17 @@ public:
 
     void load(const Filters& f) {
         using F = const dsp::BiQuad<float>&;
-        b0_ = lanes::gather(
-            f, [](F q) { return q.b0(); }, true);
-        b1_ = lanes::gather(
-            f, [](F q) { return q.b1(); }, true);
-        b2_ = lanes::gather(
-            f, [](F q) { return q.b2(); }, true);
-        a1_ = lanes::gather(
-            f, [](F q) { return q.a1(); }, true);
-        a2_ = lanes::gather(
-            f, [](F q) { return q.a2(); }, true);
-        wet_ = lanes::gather(
-            f, [](F q) { return q.wet(); }, true);
-        dry_ = lanes::gather(
-            f, [](F q) { return q.dry(); }, true);
-        x1_ = lanes::gather(
-            f, [](F q) { return q.x1(); }, false);
-        x2_ = lanes::gather(
-            f, [](F q) { return q.x2(); }, false);
-        y1_ = lanes::gather(
-            f, [](F q) { return q.y1(); }, false);
-        y2_ = lanes::gather(
-            f, [](F q) { return q.y2(); }, false);
+        b0_ = lanes::coefficient(f, [](F q) { return q.b0(); });
+        b1_ = lanes::coefficient(f, [](F q) { return q.b1(); });
+        b2_ = lanes::coefficient(f, [](F q) { return q.b2(); });
+        a1_ = lanes::coefficient(f, [](F q) { return q.a1(); });
+        a2_ = lanes::coefficient(f, [](F q) { return q.a2(); });
+        wet_ = lanes::coefficient(f, [](F q) { return q.wet(); });
+        dry_ = lanes::coefficient(f, [](F q) { return q.dry(); });
+        x1_ = lanes::state(f, [](F q) { return q.x1(); });
+        x2_ = lanes::state(f, [](F q) { return q.x2(); });
+        y1_ = lanes::state(f, [](F q) { return q.y1(); });
+        y2_ = lanes::state(f, [](F q) { return q.y2(); });
     }
 
     void store(const Filters& f) const {
@@ -94,20 +96,13 @@ public:
 
     void load(const Filters& f) {
         using F = const dsp::Allpass<float>&;
-        b0_ = lanes::gather(
-            f, [](F q) { return q.b0(); }, true);
-        b1_ = lanes::gather(
-            f, [](F q) { return q.b1(); }, true);
-        b2_ = lanes::gather(
-            f, [](F q) { return q.b2(); }, true);
-        a1_ = lanes::gather(
-            f, [](F q) { return q.a1(); }, true);
-        a2_ = lanes::gather(
-            f, [](F q) { return q.a2(); }, true);
-        w1_ = lanes::gather(
-            f, [](F q) { return q.w1(); }, false);
-        w2_ = lanes::gather(
-            f, [](F q) { return q.w2(); }, false);
+        b0_ = lanes::coefficient(f, [](F q) { return q.b0(); });
+        b1_ = lanes::coefficient(f, [](F q) { return q.b1(); });
+        b2_ = lanes::coefficient(f, [](F q) { return q.b2(); });
+        a1_ = lanes::coefficient(f, [](F q) { return q.a1(); });
+        a2_ = lanes::coefficient(f, [](F q) { return q.a2(); });
+        w1_ = lanes::state(f, [](F q) { return q.w1(); });
+        w2_ = lanes::state(f, [](F q) { return q.w2(); });
     }
 
     void store(const Filters& f) const {
