@@ -174,12 +174,8 @@ public:
                 for (int c = 0; c < channels; ++c) {
                     const __m128 on = channels_[c].autoGain;
                     const __m128 exponent = _mm_load_ps(inputLevels[k][c]);
-                    // Equal detector envelopes (no gain change) give the factor 1 without any
-                    // evaluation; a group of such lanes needs none at all.
-                    const __m128 off = _mm_xor_ps(on, all);
-                    const __m128 unity = _mm_or_ps(off, _mm_cmpeq_ps(exponent, _mm_setzero_ps()));
-                    const __m128 factor =
-                        _mm_movemask_ps(unity) == 15 ? one : exact::lanes::powersOfTen(exponent, off);
+                    // Equal detector envelopes (no gain change) give the factor 1.
+                    const __m128 factor = exact::lanes::powersOfTen(exponent, _mm_xor_ps(on, all));
                     const __m128 out = _mm_load_ps(y[k][c]);
                     _mm_store_ps(y[k][c], lanes::select(on, _mm_mul_ps(factor, out), out));
                 }

@@ -403,8 +403,11 @@ inline __m128 factorsOfDecibels(__m128 g, __m128 skip) {
     return detail::redoUnsafe(result, safe, skip, g, [](float v) { return factorOfDecibels(v); });
 }
 
-// powerOfTen(e) in each lane (exactly 1 where e is 0).
+// powerOfTen(e) in each lane (exactly 1 where e is 0, without evaluating anything when every
+// lane is 0 or skipped).
 inline __m128 powersOfTen(__m128 e, __m128 skip) {
+    const __m128 zero = _mm_cmpeq_ps(e, _mm_setzero_ps());
+    if (_mm_movemask_ps(_mm_or_ps(zero, skip)) == 15) return _mm_set1_ps(1.0f);
     const __m128d ln10 = _mm_set1_pd(exact::detail::kLn10);
     const __m128d low = _mm_mul_pd(detail::lowPair(e), ln10);
     const __m128d high = _mm_mul_pd(detail::highPair(e), ln10);
@@ -412,7 +415,6 @@ inline __m128 powersOfTen(__m128 e, __m128 skip) {
     __m128 result =
         detail::roundSafely(detail::exponential(low), detail::exponential(high),
                             detail::inExponentialDomain(low), detail::inExponentialDomain(high), safe);
-    const __m128 zero = _mm_cmpeq_ps(e, _mm_setzero_ps());
     result = _mm_or_ps(_mm_and_ps(zero, _mm_set1_ps(1.0f)), _mm_andnot_ps(zero, result));
     return detail::redoUnsafe(result, _mm_or_ps(safe, zero), skip, e, [](float v) { return powerOfTen(v); });
 }
