@@ -105,7 +105,7 @@ public:
     static constexpr int32_t kMaxResetBlockSize = 256;
     static constexpr double kDefaultTailSeconds = 0.8;
     // The rate a reset uses until a usable one has been asked for.
-    static constexpr double kDefaultSampleRate = 44100.0;
+    static constexpr double kDefaultSampleRate = framework::kDefaultSampleRate;
 
     Client();
     virtual ~Client();

@@ -9,6 +9,9 @@ namespace framework {
 inline constexpr double kMinUsableSampleRate = 1.0;
 inline constexpr double kMaxUsableSampleRate = 1e7;
 
+// The rate everything runs at until the host gives a usable one.
+inline constexpr double kDefaultSampleRate = 44100.0;
+
 // False for NaN, infinities, 0, negative rates and rates outside the range above.
 constexpr bool isUsableSampleRate(double sampleRate) noexcept {
     return sampleRate >= kMinUsableSampleRate && sampleRate <= kMaxUsableSampleRate;

@@ -19,6 +19,7 @@
 #endif
 
 #include "framework/core/fp_guard.h"
+#include "framework/core/sample_rate.h"
 
 namespace framework::vst2 {
 namespace {
@@ -27,7 +28,6 @@ namespace {
 constexpr int32_t kAccumulateChunk = 256;
 constexpr int32_t kMaxAdapterChannels = 2;
 // Before the host says otherwise.
-constexpr double kDefaultSampleRate = 44100.0;
 constexpr int32_t kDefaultBlockSize = 1024;
 
 // A number for the calling thread, never 0, found without allocating (the host makes the

@@ -14,6 +14,7 @@
 
 #include "framework/vst3/abi.h"
 #include "framework/vst3/effect.h"
+#include "framework/core/sample_rate.h"
 #include "framework/vst3/ref_counted.h"
 
 namespace framework::vst3 {
@@ -159,7 +160,7 @@ private:
 
     int32_t numInputs_ = 2;
     int32_t numOutputs_ = 2;
-    double sampleRate_ = 44100.0;
+    double sampleRate_ = kDefaultSampleRate;
     int32_t maxBlock_ = 1024;
     bool active_ = false;
     std::atomic<bool> resetPending_{true};
