@@ -54,10 +54,8 @@ void PresetBank::switchUnlocked(int32_t index) {
 void PresetBank::switchToPreset(int32_t index) {
     if (index < 0 || index >= presetCount()) return;
     std::lock_guard<std::mutex> hold(lock_);
-    // Newer than what the audio thread kept: the kept switch goes, and the values kept after it,
-    // which this switch would overwrite anyway.
-    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
-    takeKeptValues(false);
+    // The values kept after the kept switch go too: this switch would overwrite them anyway.
+    dropKeptUnlocked();
     switchUnlocked(index);
 }
 
@@ -105,6 +103,11 @@ bool PresetBank::makeKeptUnlocked() {
     // the switch; a switch kept meanwhile stays for the next call.
     if (index >= 0) deferred_.compare_exchange_strong(index, kNoDeferredSwitch, std::memory_order_acq_rel);
     return index >= 0;
+}
+
+void PresetBank::dropKeptUnlocked() {
+    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
+    takeKeptValues(false);
 }
 
 void PresetBank::takeKeptValues(bool apply) {

@@ -105,6 +105,9 @@ private:
     // With the lock held: the kept switch, then the values kept after it. True when a switch
     // was made.
     bool makeKeptUnlocked();
+    // With the lock held, for a change newer than what the audio thread kept: drops the kept
+    // switch and the values kept after it.
+    void dropKeptUnlocked();
     // Takes every kept value, applying it (apply) or dropping it.
     void takeKeptValues(bool apply);
 

@@ -79,8 +79,7 @@ void PresetBank::restoreStateChunk(const uint8_t* bytes, size_t size) {
         throw StateChunkError(kMsgEndOfInput);
 
     // The restored state is newer than a switch the audio thread kept and the values kept after it.
-    deferred_.store(kNoDeferredSwitch, std::memory_order_relaxed);
-    takeKeptValues(false);
+    dropKeptUnlocked();
     current_.store(presetIndex, std::memory_order_relaxed);
     // Values beyond the parameter list are ignored; parameters beyond the values keep theirs.
     const int32_t applied = std::min(valueCount, owner_.parameterCount());
