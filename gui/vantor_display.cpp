@@ -313,16 +313,16 @@ bool VantorDisplay::onClick(int32_t, int32_t, framework::MouseButton, bool, cons
 
 void VantorDisplay::onDragStart() {
     dragLock_->lock();
-    dragging_ = true;
+    drag_.start();
     gesturesBegun_ = 0;
-    callingOut_ = true;
-    for (client::FloatParameter* f : crossovers_) {
-        if (!dragging_) break;  // the drag ended inside the host's callback: begin nothing more
-        ++gesturesBegun_;
-        f->beginEdit();
-    }
-    callingOut_ = false;
-    if (!dragging_) {
+    const bool ended = drag_.callOutFromStart([&] {
+        for (client::FloatParameter* f : crossovers_) {
+            if (!drag_.active()) break;  // the drag ended inside the host's callback: begin nothing more
+            ++gesturesBegun_;
+            f->beginEdit();
+        }
+    });
+    if (ended) {
         finishDrag();
         return;
     }
@@ -331,7 +331,7 @@ void VantorDisplay::onDragStart() {
 
 void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const framework::MouseState&) {
     const int32_t w = width();
-    if (!dragging_ || x <= 0 || x >= w) return;
+    if (!drag_.active() || x <= 0 || x >= w) return;
 
     const int32_t T = tolerance_;
     int32_t hx[kCrossovers];
@@ -355,21 +355,15 @@ void VantorDisplay::onDrag(int32_t x, int32_t y, int32_t dx, int32_t, const fram
     // A moved handle repaints the display through the crossover's change notification.
     const int32_t minX[kCrossovers] = {T, hx[0] + 2 * T, hx[1] + 2 * T};
     const int32_t maxX[kCrossovers] = {hx[1] - 2 * T, hx[2] - 2 * T, w - 1 - T};
-    // A host's message loop inside a callback may run this again: only the outermost call
-    // finishes a drag that ended meanwhile.
-    const bool nested = callingOut_;
-    callingOut_ = true;
-    for (int32_t k = 0; k < kCrossovers; ++k)
-        if (handleHeld_[k]) dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
-    callingOut_ = nested;
-    if (!dragging_ && !nested) finishDrag();
+    const bool ended = drag_.callOut([&] {
+        for (int32_t k = 0; k < kCrossovers; ++k)
+            if (handleHeld_[k]) dragParameter(*crossovers_[k], x, dx, minX[k], maxX[k]);
+    });
+    if (ended) finishDrag();
 }
 
 void VantorDisplay::onDragEnd() {
-    if (!dragging_) return;
-    dragging_ = false;
-    if (!callingOut_)  // else the handler that is calling out finishes the drag when it is done
-        finishDrag();
+    if (drag_.end()) finishDrag();
 }
 
 void VantorDisplay::finishDrag() {

@@ -21,6 +21,7 @@
 #include "client/float_parameter.h"
 #include "dsp/util/envelope.h"
 #include "framework/core/reentrant_lock.h"
+#include "framework/ui/drag_call_out.h"
 #include "framework/ui/element.h"
 #include "framework/ui/font.h"
 #include "framework/ui/image.h"
@@ -157,12 +158,9 @@ private:
     framework::RGBA aboveBarColor_ = kAboveBarColor;
     framework::RGBA thresholdColor_ = kThresholdColor;
     std::array<bool, kCrossovers> handleHeld_{};
-    // The drag (user-interface thread): whether one runs, how many of F1, F2, F3 have had
-    // their beginEdit sent, and whether a handler is calling out to the parameters (an end
-    // of the drag that arrives meanwhile is carried out when the handler is done).
-    bool dragging_ = false;
+    // The drag (user-interface thread) and how many of F1, F2, F3 have had their beginEdit sent.
+    framework::DragCallOut drag_;
     int32_t gesturesBegun_ = 0;
-    bool callingOut_ = false;
     char handleTextBuffer_[128] = {};
     char readoutTextBuffer_[100] = {};
     std::array<std::unique_ptr<Averager>, kBands> inputAverages_;

@@ -37,37 +37,26 @@ bool UIFilmstripControl::onClick(int32_t, int32_t, MouseButton, bool isDoubleCli
     return true;
 }
 
-// The host may end the drag from inside one of its callbacks (closing the editor while it is
-// told that an edit begins, say). The end then waits until the callback has returned, and
-// nothing more of the drag reaches the parameter: the begin the host saw gets its end, right
-// after it.
 void UIFilmstripControl::onDragStart() {
-    dragging_ = true;
+    drag_.start();
     const bool reset = resetOnDragStart_;
     resetOnDragStart_ = false;
-    callingOut_ = true;
-    parameter_.beginEdit();
-    if (dragging_) {
+    const bool ended = drag_.callOutFromStart([&] {
+        parameter_.beginEdit();
+        if (!drag_.active()) return;
         dragStart_ = parameter_.normalizedValue();
         dragTenths_ = 0;
         if (reset) {
             parameter_.applyFromEditor(parameter_.defaultValue());
             dragStart_ = parameter_.normalizedValue();
         }
-    }
-    callingOut_ = false;
-    if (!dragging_) parameter_.endEdit();
+    });
+    if (ended) parameter_.endEdit();
 }
 
 void UIFilmstripControl::onDrag(int32_t, int32_t, int32_t, int32_t dy, const MouseState& state) {
-    if (!dragging_) return;
-    // A host's message loop inside a callback may run this again: only the outermost call ends
-    // a drag that ended meanwhile.
-    const bool nested = callingOut_;
-    callingOut_ = true;
-    dragBy(dy, state);
-    callingOut_ = nested;
-    if (!dragging_ && !nested) parameter_.endEdit();
+    if (!drag_.active()) return;
+    if (drag_.callOut([&] { dragBy(dy, state); })) parameter_.endEdit();
 }
 
 void UIFilmstripControl::dragBy(int32_t dy, const MouseState& state) {
@@ -92,9 +81,7 @@ void UIFilmstripControl::dragBy(int32_t dy, const MouseState& state) {
 }
 
 void UIFilmstripControl::onDragEnd() {
-    if (!dragging_) return;
-    dragging_ = false;
-    if (!callingOut_) parameter_.endEdit();  // else onDragStart or onDrag ends it when done
+    if (drag_.end()) parameter_.endEdit();
 }
 
 void UIFilmstripControl::onParamChange(client::Parameter&) { markDirty(0); }

@@ -11,6 +11,7 @@
 
 #include "client/discrete_parameters.h"
 #include "client/float_parameter.h"
+#include "framework/ui/drag_call_out.h"
 #include "framework/ui/element.h"
 #include "framework/ui/image.h"
 
@@ -48,7 +49,7 @@ public:
     // The frame shown for the parameter's current normalized value.
     int32_t currentFrame() const;
     client::FloatParameter& parameter() const noexcept { return parameter_; }
-    bool isDragging() const noexcept { return dragging_; }
+    bool isDragging() const noexcept { return drag_.active(); }
 
 protected:
     client::FloatParameter& parameter_;
@@ -56,11 +57,10 @@ protected:
     int32_t frameCount_;
     int32_t frameHeight_;
     float sensitivity_;
-    bool dragging_ = false;
+    DragCallOut drag_;
     bool resetOnDragStart_ = false;
-    double dragStart_ = 0.0;   // normalized value where the drag (or its last reset) began
-    int64_t dragTenths_ = 0;   // vertical movement since then, in tenths of a pixel, upward positive
-    bool callingOut_ = false;  // inside onDragStart or onDrag, which call the parameter
+    double dragStart_ = 0.0;  // normalized value where the drag (or its last reset) began
+    int64_t dragTenths_ = 0;  // vertical movement since then, in tenths of a pixel, upward positive
 
 private:
     void dragBy(int32_t dy, const MouseState& state);
