@@ -81,28 +81,26 @@ VorlaneGUI::VorlaneGUI(framework::Client* client)
     // A control listens to its parameter from the moment it is built, and a host may change
     // the parameter on another thread meanwhile: the change queues a redraw of the control's
     // rectangle. So each widget takes its rectangle before it listens.
+    auto bind = [&](auto widget, client::Parameter& p, const IntRect& rect) {
+        auto* w = addChild(std::move(widget));
+        w->position = rect;
+        p.addListener(*w);
+        return w;
+    };
     auto slider = [&](int32_t index, const IntRect& rect) {
         client::FloatParameter& p = floatParam(index);
-        auto* s = addChild(std::make_unique<framework::UIFilmstripSlider>(ctx, p, sliderStrip_, kFrames,
-                                                                          kSliderSensitivity));
-        s->position = rect;
-        p.addListener(*s);
-        return s;
+        return bind(
+            std::make_unique<framework::UIFilmstripSlider>(ctx, p, sliderStrip_, kFrames, kSliderSensitivity),
+            p, rect);
     };
     auto knob = [&](int32_t index, const OwnedImage& strip, const IntRect& rect) {
         client::FloatParameter& p = floatParam(index);
-        auto* k =
-            addChild(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity));
-        k->position = rect;
-        p.addListener(*k);
-        return k;
+        return bind(std::make_unique<framework::UIFilmstripKnob>(ctx, p, strip, kFrames, kKnobSensitivity), p,
+                    rect);
     };
     auto toggle = [&](int32_t index, const OwnedImage& on, const OwnedImage& off, const IntRect& rect) {
         client::BoolParameter& p = boolParam(index);
-        auto* s = addChild(std::make_unique<framework::UIImageSwitch>(ctx, p, on, off));
-        s->position = rect;
-        p.addListener(*s);
-        return s;
+        return bind(std::make_unique<framework::UIImageSwitch>(ctx, p, on, off), p, rect);
     };
     auto label = [&](int32_t index, int32_t maxDigits, std::string_view suffix, const IntRect& rect) {
         return addChild(std::make_unique<brdgui::UIParamLabel>(ctx, floatParam(index), *font_, kLabelColour,
