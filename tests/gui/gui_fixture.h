@@ -12,6 +12,7 @@
 #include "framework/core/host_command.h"
 #include "framework/ui/image.h"
 #include "plugin/vorlane.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace guitest {
 
@@ -59,13 +60,7 @@ inline std::vector<HostEvent> crossoverGesture(HostEvent::Kind kind) {
     return {{kind, 24}, {kind, 25}, {kind, 26}};
 }
 
-inline bool sameView(framework::ConstImageView a, framework::ConstImageView b) {
-    if (a.width != b.width || a.height != b.height) return false;
-    for (int32_t y = 0; y < a.height; ++y)
-        for (int32_t x = 0; x < a.width; ++x)
-            if (!(a.at(x, y) == b.at(x, y))) return false;
-    return true;
-}
+using uitest::sameView;
 
 // A Vorlane client with a recording host command.
 struct ClientWithHost {

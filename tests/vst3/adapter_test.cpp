@@ -35,6 +35,7 @@ namespace fv = framework::vst3;
 using vst3test::effectLog;
 using vst3test::MemoryStream;
 using vst3test::ParameterChanges;
+using vst3test::query;
 using vst3test::RecordingHandler;
 using vst3test::simulateEdit;
 
@@ -44,14 +45,6 @@ constexpr abi::ParamID kProgramId = 4;
 std::string narrow(const char16_t* s) {
     char buf[256];
     return std::string(fv::copyFromUtf16(s, buf, sizeof buf));
-}
-
-template <class T>
-T* query(abi::FUnknown* obj, const abi::Uid& iid) {
-    void* p = nullptr;
-    if (obj->queryInterface(reinterpret_cast<const char*>(iid.bytes), &p) != abi::kResultOk) return nullptr;
-    obj->release();  // keep the test's single reference
-    return static_cast<T*>(p);
 }
 
 class AdapterTest : public ::testing::Test {

@@ -14,14 +14,7 @@ namespace {
 
 namespace abi = framework::vst3::abi;
 using namespace sound_test;
-
-template <class T>
-T* query(abi::FUnknown* obj, const abi::Uid& iid) {
-    void* p = nullptr;
-    if (obj->queryInterface(reinterpret_cast<const char*>(iid.bytes), &p) != abi::kResultOk) return nullptr;
-    obj->release();  // one reference for all interfaces of the object
-    return static_cast<T*>(p);
-}
+using vst3test::query;
 
 // The normalized value of a plain parameter value, as the plug-in maps it.
 double normalizedOf(int32_t index, double plain) {
@@ -29,43 +22,75 @@ double normalizedOf(int32_t index, double plain) {
     return dynamic_cast<const client::FloatParameter&>(*probe.parameterAt(index)).valueToNormalized(plain);
 }
 
+// An instance of the plug-in through the VST 3 adapter, initialized; released when it goes.
+class Vst3Instance {
+public:
+    Vst3Instance() {
+        void* obj = nullptr;
+        EXPECT_EQ(GetPluginFactory()->createInstance(
+                      reinterpret_cast<const char*>(framework::vst3::kEffectClassId.bytes),
+                      reinterpret_cast<const char*>(abi::iid::IComponent.bytes), &obj),
+                  abi::kResultOk);
+        if (obj == nullptr) return;
+        component = static_cast<abi::IComponent*>(obj);
+        processor = query<abi::IAudioProcessor>(component, abi::iid::IAudioProcessor);
+        controller = query<abi::IEditController>(component, abi::iid::IEditController);
+        EXPECT_EQ(component->initialize(nullptr), abi::kResultOk);
+    }
+    ~Vst3Instance() {
+        if (component == nullptr) return;
+        if (active_) {
+            processor->setProcessing(0);
+            component->setActive(0);
+        }
+        component->terminate();
+        component->release();
+    }
+    Vst3Instance(const Vst3Instance&) = delete;
+    Vst3Instance& operator=(const Vst3Instance&) = delete;
+
+    // Set up as a host does for the layout and blocks of up to `block` frames at 48 kHz, then
+    // activated and processing.
+    void activate(Layout layout, int block) {
+        abi::SpeakerArrangement in = layout.inputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
+        abi::SpeakerArrangement out = layout.outputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
+        EXPECT_EQ(processor->setBusArrangements(&in, 1, &out, 1), abi::kResultTrue);
+        abi::ProcessSetup setup{0, abi::kSample32, block, 48000.0};
+        EXPECT_EQ(processor->setupProcessing(&setup), abi::kResultOk);
+        EXPECT_EQ(component->setActive(1), abi::kResultOk);
+        processor->setProcessing(1);
+        active_ = true;
+        layout_ = layout;
+    }
+
+    // in[.][from...] fed through process calls of `block` frames at most.
+    Channels feed(const Channels& in, int from, int block) {
+        return feedInHostBlocks(
+            in, from, layout_.outputs, block, [&](float** inputs, float** outputs, int frames) {
+                vst3test::ProcessCall call(inputs, layout_.inputs, outputs, layout_.outputs, frames, nullptr);
+                EXPECT_EQ(processor->process(&call.data), abi::kResultOk);
+            });
+    }
+
+    abi::IComponent* component = nullptr;
+    abi::IAudioProcessor* processor = nullptr;
+    abi::IEditController* controller = nullptr;
+
+private:
+    bool active_ = false;
+    Layout layout_{};
+};
+
 // A new instance set up as a host does, fed in[.][from...] through process calls.
 Channels runThroughVst3(const Channels& in, Layout layout, int from, int block) {
-    void* obj = nullptr;
-    EXPECT_EQ(GetPluginFactory()->createInstance(
-                  reinterpret_cast<const char*>(framework::vst3::kEffectClassId.bytes),
-                  reinterpret_cast<const char*>(abi::iid::IComponent.bytes), &obj),
-              abi::kResultOk);
-    if (obj == nullptr) return {};
-    auto* component = static_cast<abi::IComponent*>(obj);
-    auto* processor = query<abi::IAudioProcessor>(component, abi::iid::IAudioProcessor);
-    auto* controller = query<abi::IEditController>(component, abi::iid::IEditController);
-    EXPECT_EQ(component->initialize(nullptr), abi::kResultOk);
-
+    Vst3Instance instance;
+    if (instance.component == nullptr) return {};
     for (int band = 0; band < plugin::kBandCount; ++band)
-        controller->setParamNormalized(plugin::bandThreshold(band),
-                                       normalizedOf(plugin::bandThreshold(band), -24));
-    controller->setParamNormalized(plugin::kAutoGain, 1.0);
-    abi::SpeakerArrangement inArrangement =
-        layout.inputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
-    abi::SpeakerArrangement outArrangement =
-        layout.outputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
-    EXPECT_EQ(processor->setBusArrangements(&inArrangement, 1, &outArrangement, 1), abi::kResultTrue);
-    abi::ProcessSetup setup{0, abi::kSample32, block, 48000.0};
-    EXPECT_EQ(processor->setupProcessing(&setup), abi::kResultOk);
-    EXPECT_EQ(component->setActive(1), abi::kResultOk);
-    processor->setProcessing(1);
-
-    const Channels out =
-        feedInHostBlocks(in, from, layout.outputs, block, [&](float** inputs, float** outputs, int frames) {
-            vst3test::ProcessCall call(inputs, layout.inputs, outputs, layout.outputs, frames, nullptr);
-            EXPECT_EQ(processor->process(&call.data), abi::kResultOk);
-        });
-    processor->setProcessing(0);
-    component->setActive(0);
-    component->terminate();
-    component->release();
-    return out;
+        instance.controller->setParamNormalized(plugin::bandThreshold(band),
+                                                normalizedOf(plugin::bandThreshold(band), -24));
+    instance.controller->setParamNormalized(plugin::kAutoGain, 1.0);
+    instance.activate(layout, block);
+    return instance.feed(in, from, block);
 }
 
 TEST(Vst3BadSamples, OutputStaysFiniteAndTheNextBlockSoundsAsANewInstance) {
@@ -85,45 +110,20 @@ TEST(Vst3BadSamples, BypassedOutputStaysFinite) {
             if (std::isfinite(bad.value)) continue;  // a finite sample passes bypass as it is
             SCOPED_TRACE(std::string(bad.name) + ", " + std::to_string(layout.inputs) + " in " +
                          std::to_string(layout.outputs) + " out");
-            void* obj = nullptr;
-            ASSERT_EQ(GetPluginFactory()->createInstance(
-                          reinterpret_cast<const char*>(framework::vst3::kEffectClassId.bytes),
-                          reinterpret_cast<const char*>(abi::iid::IComponent.bytes), &obj),
-                      abi::kResultOk);
-            auto* component = static_cast<abi::IComponent*>(obj);
-            auto* processor = query<abi::IAudioProcessor>(component, abi::iid::IAudioProcessor);
-            auto* controller = query<abi::IEditController>(component, abi::iid::IEditController);
-            component->initialize(nullptr);
-            abi::SpeakerArrangement inArr =
-                layout.inputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
-            abi::SpeakerArrangement outArr =
-                layout.outputs == 1 ? abi::kSpeakerArrMono : abi::kSpeakerArrStereo;
-            ASSERT_EQ(processor->setBusArrangements(&inArr, 1, &outArr, 1), abi::kResultTrue);
-            abi::ProcessSetup setup{0, abi::kSample32, kBlock, 48000.0};
-            ASSERT_EQ(processor->setupProcessing(&setup), abi::kResultOk);
-            component->setActive(1);
-            processor->setProcessing(1);
+            Vst3Instance instance;
+            ASSERT_NE(instance.component, nullptr);
+            instance.activate(layout, kBlock);
             const auto bypassId = static_cast<abi::ParamID>(plugin::kParameterCount);
-            ASSERT_EQ(controller->setParamNormalized(bypassId, 1.0), abi::kResultOk);
+            ASSERT_EQ(instance.controller->setParamNormalized(bypassId, 1.0), abi::kResultOk);
 
             // The bad sample in the first host block; the second is clean and comes back unchanged.
             Channels in(static_cast<size_t>(layout.inputs), std::vector<float>(2 * kBlock, 0.25f));
             for (auto& channel : in) channel[kBlock / 2] = bad.value;
-            const Channels out = feedInHostBlocks(
-                in, 0, layout.outputs, kBlock, [&](float** inputs, float** outputs, int frames) {
-                    vst3test::ProcessCall call(inputs, layout.inputs, outputs, layout.outputs, frames,
-                                               nullptr);
-                    EXPECT_EQ(processor->process(&call.data), abi::kResultOk);
-                });
+            const Channels out = instance.feed(in, 0, kBlock);
             EXPECT_EQ(firstNonFinite(out), -1);
             for (const auto& channel : out)
                 EXPECT_EQ(std::vector<float>(channel.begin() + kBlock, channel.end()),
                           std::vector<float>(kBlock, 0.25f));
-
-            processor->setProcessing(0);
-            component->setActive(0);
-            component->terminate();
-            component->release();
         }
     }
 }

@@ -186,4 +186,14 @@ struct ProcessCall {
 
 #undef VST3TEST_NO_REFCOUNT
 
+// The object's interface iid as T, or null. The object's own reference is handed over to it: one
+// reference serves all interfaces of the object, and the test releases it once.
+template <class T>
+T* query(abi::FUnknown* obj, const abi::Uid& iid) {
+    void* p = nullptr;
+    if (obj->queryInterface(reinterpret_cast<const char*>(iid.bytes), &p) != abi::kResultOk) return nullptr;
+    obj->release();
+    return static_cast<T*>(p);
+}
+
 }  // namespace vst3test
