@@ -21,6 +21,12 @@ vorlane_ctest() {
   (cd "$ROOT/build/$preset" && ctest --output-on-failure --no-tests=error -j "$JOBS" "$@")
 }
 
+# vorlane_wine PROGRAM [ARGS...]: a Windows program under Wine, its output and errors together,
+# without Windows line ends and without Wine's note about the 32-bit rundll32 it lacks.
+vorlane_wine() {
+  "$ROOT/scripts/wine-run" "$@" 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32'
+}
+
 # vorlane_virtual_display DIR: starts Xvfb on a free display (its number kept in DIR/display),
 # exports DISPLAY and a Wine prefix of its own for windowed runs, and stops both on exit (Wine
 # first, or it complains about the lost display). For Windows programs that need a window.

@@ -11,4 +11,4 @@ build=${1:-$ROOT/build/win64}
 test="$build/tests/window/win32_window_test.exe"
 [ -f "$test" ] || { echo "build $build first (target win32_window_test)"; exit 1; }
 vorlane_virtual_display "$build/win32-window-test"
-"$ROOT/scripts/wine-run" "$test" 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32'
+vorlane_wine "$test"

@@ -20,14 +20,13 @@ vorlane_build native vst3-reference vorlane_vst3 vorlane-render module-unload-te
 dll64="$ROOT/build/win64/vst3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3"
 "$ROOT/scripts/vst3-check-dll.sh" "$dll64"
 "$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
-"$ROOT/scripts/wine-run" "$ROOT/build/win64/tests/module/module-unload-test.exe" vst3 "Z:$dll64" 2>&1 |
-  tr -d '\r' | grep -v 'syswow64\\rundll32' || fail "the x64 module leaves memory behind when unloaded"
+vorlane_wine "$ROOT/build/win64/tests/module/module-unload-test.exe" vst3 "Z:$dll64" ||
+  fail "the x64 module leaves memory behind when unloaded"
 out="$ROOT/build/win64/vst3-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/build/native/tools/wintest/vst3/vst3-reference" "$out/reference.f32"
-"$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst3/wintest-vst3.exe" \
-  "$ROOT/build/win64/vst3/Vorlane.vst3" --reference "$out/reference.f32" --for-render "$out" 2>&1 |
-  tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/wintest.log"
+vorlane_wine "$ROOT/build/win64/tools/wintest/vst3/wintest-vst3.exe" \
+  "$ROOT/build/win64/vst3/Vorlane.vst3" --reference "$out/reference.f32" --for-render "$out" | tee "$out/wintest.log"
 grep -q '^all checks passed' "$out/wintest.log" || fail "wintest-vst3 failed"
 # The same input and settings through the native render tool (the C libraries' exp, pow, log
 # and tan may round differently in msvcrt and glibc).

@@ -67,8 +67,8 @@ check_no_initialisers "$dll64"
 out="$ROOT/build/win64/vst2-wintest"
 rm -rf "$out"; mkdir -p "$out"
 "$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
-"$ROOT/scripts/wine-run" "$ROOT/build/win64/tests/module/module-unload-test.exe" vst2 "Z:$dll64" 2>&1 |
-  tr -d '\r' | grep -v 'syswow64\\rundll32' || fail "the x64 DLL leaves memory behind when unloaded"
+vorlane_wine "$ROOT/build/win64/tests/module/module-unload-test.exe" vst2 "Z:$dll64" ||
+  fail "the x64 DLL leaves memory behind when unloaded"
 export WINEPREFIX="$VORLANE_WINEPREFIX"
 # A Wine server that is still running took its display from the program that started it:
 # wait until it has gone, so that the one started under the virtual display is new.
