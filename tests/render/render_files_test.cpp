@@ -46,9 +46,10 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 constexpr int kFrames = 4800;     // the input: 0.1 s
 constexpr int kCutFrames = 1200;  // what a cut-short copy of it holds
 
-// A 16-bit stereo WAV at 48 kHz of `frames` frames of a loud low tone (left) and high tone
-// (right); its data chunk's header gives `framesInHeader` frames (the same when 0).
-std::string wavFile(int frames, int framesInHeader = 0) {
+// A 16-bit stereo WAV of `frames` frames of a loud low tone (left) and high tone (right) at
+// 48 kHz; its header gives the sample rate `rate` and a data chunk of `framesInHeader` frames
+// (the same when 0).
+std::string wavFile(int frames, int framesInHeader = 0, uint32_t rate = 48000) {
     if (framesInHeader == 0) framesInHeader = frames;
     std::string b;
     auto u32 = [&](uint32_t v) {
@@ -65,8 +66,8 @@ std::string wavFile(int frames, int framesInHeader = 0) {
     u32(16);
     u16(1);  // integer samples
     u16(2);
-    u32(48000);
-    u32(48000 * 4);
+    u32(rate);
+    u32(rate * 4);
     u16(4);
     u16(16);
     b += "data";
@@ -446,6 +447,10 @@ TEST_F(RenderFiles, AFailedRunLeavesEveryFileAsItWasAndNothingNew) {
          .before = {{"in.wav", file(input_)}},
          .args = {"in.wav", "-o", "out.wav", "--state-in", "in.wav"},
          .errorSays = {"magic number"}},
+        {.what = "an input at a sample rate the plug-in cannot run at",
+         .before = {{"fast.wav", file(wavFile(64, 0, 10'000'001))}, {"out.wav", file(old)}},
+         .args = {"fast.wav", "-o", "out.wav", "--state-out", "s.bin", "--editor-png", "e.png"},
+         .errorSays = {"fast.wav: sample rate 10000001 Hz; the plug-in runs at 1 Hz to 10000000 Hz"}},
         {.what = "a read error in the input",
          .before = {{"big.wav", file(wavFile(48000))}, {"out.wav", file(old)}},
          .args = {"big.wav", "-o", "out.wav"},
