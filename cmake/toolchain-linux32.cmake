@@ -1,5 +1,5 @@
 # 32-bit x86 Linux programs with the 32-bit Windows build's floating-point flags, run under
-# qemu-i386-static (the kernel here cannot run 32-bit programs itself). Linked statically so
+# qemu-i386-static (on machines whose kernel runs no 32-bit programs). Linked statically so
 # the emulator needs no 32-bit loader.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)

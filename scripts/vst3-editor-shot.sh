@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Opens the VST 3 editor of the x64 bundle in Wine under a virtual display (Xvfb), writes a
-# screenshot, drags the low band's threshold slider and the F2 crossover handle with xdotool,
-# writes a second screenshot, and checks that the host was told about both edits (the test
-# host prints every beginEdit / performEdit / endEdit it receives). Then a knob and the F1
+# Opens the VST 3 editor of a Windows build's bundle in Wine under a virtual display (Xvfb),
+# writes a screenshot, drags the low band's threshold slider and the F2 crossover handle with
+# xdotool, writes a second screenshot, and checks that the host was told about both edits (the
+# test host prints every beginEdit / performEdit / endEdit it receives). Then a knob and the F1
 # handle are dragged while the test host moves its window by 100 pixels along the control's
 # axis, the pointer standing still on the screen and then moving across that axis only: no
 # edit may follow the move. (wintest-vst3 itself checks that keys typed into the focused

@@ -1,11 +1,13 @@
 # The VST 2.4 builds.
-#  x64:  exports and imports, loaded and unloaded 300 times under Wine without the memory in
-#        use growing, then wintest-vst2 under Wine with a virtual display (identity,
-#        parameters and texts, programs, processing, editor, many instances), and its output
-#        compared with the native render tool's on the same input.
-#  x86:  exports (VSTPluginMain and main, undecorated), imports, caller-pops returns of the
+#  Windows, under Wine: x64 always, and x86 under 32-bit Wine where this machine runs 32-bit
+#        programs: loaded and unloaded 300 times without the memory in use growing, then
+#        wintest-vst2 with a virtual display (identity, parameters and texts, programs,
+#        processing, editor, many instances), and its output compared with the native render
+#        tool's on the same input, for each factory program. The x86 DLL's output must have the
+#        x64 DLL's bits.
+#  Static, both: exports and imports, and no initialiser of our own code runs when the DLL is
+#        loaded; x86: exports VSTPluginMain and main, undecorated, caller-pops returns of the
 #        entry points, and the 32-bit calling-convention check under qemu-i386-static.
-#  Both:  no initialiser of our own code runs when the DLL is loaded.
 #  Linux test module: qtractor's, MusE's and Ardour's plug-in scanners must see it as it is,
 #        and an Ardour headless session keeps its parameter values across save and reopen.
 source "$(dirname "$0")/../lib.sh"
@@ -57,50 +59,58 @@ check_no_initialisers() {
   [ -z "$ours" ] || fail "$1 runs initialisers at load: $ours"
 }
 
+# under_wine PRESET DLL: a Windows build's DLL, run under Wine.
+under_wine() {
+  local preset=$1 build="$ROOT/build/$1" dll=$2
+  local out="$build/vst2-wintest" name
+  name=$(basename "$dll")
+  rm -rf "$out"; mkdir -p "$out"
+  vorlane_wine "$build/tests/module/module-unload-test.exe" vst2 "Z:$dll" ||
+    fail "$name leaves memory behind when unloaded"
+  # A Wine server that is still running took its display from the program that started it:
+  # wait until it has gone, so that the one started under the virtual display is new.
+  timeout 120 /usr/lib/wine/wineserver -w || true
+  # Wine must be gone before the virtual display goes away.
+  timeout 900 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
+    "$1/scripts/wine-run" "$2/tools/wintest/vst2/wintest-vst2.exe" run "Z:$3" "Z:$4" --require-editor
+    rc=$?
+    /usr/lib/wine/wineserver -k 2>/dev/null
+    exit $rc' _ "$ROOT" "$build" "$dll" "$out" 2>&1 | tr -d '\r' | { grep -v 'syswow64\\rundll32' || true; } | tee "$out/wintest.log"
+  grep -q '^wintest-vst2: all checks passed' "$out/wintest.log" || fail "wintest-vst2 failed on $name"
+
+  # The same input through the native render tool: the DLL's output must agree (the C
+  # libraries' exp, pow, log and tan may differ in the last bit between msvcrt and glibc).
+  # Program 0 is the fresh instance (choosing "Default" would narrow every value to float32).
+  local program ours choose
+  for program in 0 1 2 3; do
+    ours="$out/output.wav" choose=()
+    [ $program -eq 0 ] || { ours="$out/output-program$program.wav"; choose=(--preset $program); }
+    timeout 300 "$render" "$out/input.wav" -o "$out/render-$program.wav" --block 512 "${choose[@]}" >/dev/null
+    compare "$preset" "$ours" "$out/render-$program.wav" 1e-4 > "$out/compare-$program.log" || true
+    echo "$name, program $program: $(cat "$out/compare-$program.log")"
+    grep -q '^compare:' "$out/compare-$program.log" && ! grep -q '^FAILED' "$out/compare-$program.log" ||
+      fail "$name's output on program $program differs from the render tool's"
+  done
+}
+
+# compare PRESET A.wav B.wav TOLERANCE: the build's wintest-vst2 compares two files.
+compare() {
+  timeout 300 "$ROOT/scripts/wine-run" "$ROOT/build/$1/tools/wintest/vst2/wintest-vst2.exe" compare \
+    "Z:$2" "Z:$3" "$4" 2>&1 | tr -d '\r' | { grep -v 'syswow64\\rundll32' || true; }
+}
+
+vorlane_build native vorlane-render
+render="$ROOT/build/native/tools/render/vorlane-render"
+export WINEPREFIX="$VORLANE_WINEPREFIX"
+"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
+
 # --- Windows x86-64 -------------------------------------------------------------------------
 vorlane_build win64 vorlane_vst2_dll wintest-vst2 module-unload-test
 dll64="$ROOT/build/win64/deliverables/vorlane-vst2-x64.dll"
 [ "$(exports "$dll64")" = "VSTPluginMain" ] || fail "x64 exports: $(exports "$dll64" | tr '\n' ' ')"
 check_imports "$dll64"
 check_no_initialisers "$dll64"
-
-out="$ROOT/build/win64/vst2-wintest"
-rm -rf "$out"; mkdir -p "$out"
-"$ROOT/scripts/wine-run" cmd /c exit 0 >/dev/null 2>&1 || true   # make the prefix once
-vorlane_wine "$ROOT/build/win64/tests/module/module-unload-test.exe" vst2 "Z:$dll64" ||
-  fail "the x64 DLL leaves memory behind when unloaded"
-export WINEPREFIX="$VORLANE_WINEPREFIX"
-# A Wine server that is still running took its display from the program that started it:
-# wait until it has gone, so that the one started under the virtual display is new.
-timeout 120 /usr/lib/wine/wineserver -w || true
-# Wine must be gone before the virtual display goes away.
-timeout 900 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" bash -c '
-  "$1/scripts/wine-run" "$1/build/win64/tools/wintest/vst2/wintest-vst2.exe" run "Z:$2" "Z:$3" --require-editor
-  rc=$?
-  /usr/lib/wine/wineserver -k 2>/dev/null
-  exit $rc' _ "$ROOT" "$dll64" "$out" 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' | tee "$out/wintest.log"
-grep -q '^wintest-vst2: all checks passed' "$out/wintest.log" || fail "wintest-vst2 failed"
-
-# The same input through the native render tool: the DLL's output must agree (the C
-# libraries' exp, pow, log and tan may differ in the last bit between msvcrt and glibc).
-if [ -f "$ROOT/tools/render/CMakeLists.txt" ]; then
-  vorlane_build native vorlane-render
-  render=$(find "$ROOT/build/native/tools/render" -maxdepth 1 -name vorlane-render -type f | head -1)
-  [ -n "$render" ] || fail "vorlane-render not built"
-  # Program 0 is the fresh instance (choosing "Default" would narrow every value to float32).
-  for program in 0 1 2 3; do
-    ours="$out/output.wav" choose=()
-    [ $program -eq 0 ] || { ours="$out/output-program$program.wav"; choose=(--preset $program); }
-    timeout 300 "$render" "$out/input.wav" -o "$out/render-$program.wav" --block 512 "${choose[@]}" >/dev/null
-    timeout 300 "$ROOT/scripts/wine-run" "$ROOT/build/win64/tools/wintest/vst2/wintest-vst2.exe" compare \
-      "Z:$ours" "Z:$out/render-$program.wav" 1e-4 2>&1 | tr -d '\r' | grep -v 'syswow64\\rundll32' > "$out/compare-$program.log" || true
-    echo "program $program: $(cat "$out/compare-$program.log")"
-    grep -q '^compare:' "$out/compare-$program.log" && ! grep -q '^FAILED' "$out/compare-$program.log" ||
-      fail "DLL output on program $program differs from the render tool's"
-  done
-else
-  echo "no render tool in this tree: comparison skipped"
-fi
+under_wine win64 "$dll64"
 
 # --- Windows x86 ----------------------------------------------------------------------------
 vorlane_build win32 vorlane_vst2_dll
@@ -112,6 +122,17 @@ check_cdecl "$dll32" "<_VSTPluginMain>" dispatcherThunk processThunk processRepl
 
 vorlane_build linux32 vst2_abi_check
 (cd "$ROOT/build/linux32" && ctest --output-on-failure -R '^vst2_abi_check$') || fail "32-bit calling-convention check"
+
+if vorlane_x86_under_wine "vst2"; then
+  vorlane_build win32 vorlane_vst2_dll wintest-vst2 module-unload-test
+  under_wine win32 "$dll32"
+  # The x86 build computes what the x64 build does, bit for bit, on every program.
+  for f in output.wav output-program1.wav output-program2.wav output-program3.wav; do
+    got=$(compare win32 "$ROOT/build/win32/vst2-wintest/$f" "$ROOT/build/win64/vst2-wintest/$f" 0)
+    echo "x86 against x64, $f: $got"
+    grep -q '^compare:' <<<"$got" && ! grep -q '^FAILED' <<<"$got" || fail "the x86 DLL's $f differs from the x64 DLL's"
+  done
+fi
 
 # --- Linux test module and the scanners Debian ships -----------------------------------------
 vorlane_build native vorlane_vst2_linux_test
