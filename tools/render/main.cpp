@@ -152,12 +152,13 @@ int main(int argc, char** argv) {
         const int64_t total = reader ? reader->frames() : demo.frames();
         if (total == 0) throw render::RenderError("the input has no audio frames");
         // A host adapter refuses such a rate and the plug-in would go on at its default rate.
-        if (!framework::isUsableSampleRate(rate)) {
+        // (The demo's rate is always usable.)
+        if (reader && !framework::isUsableSampleRate(rate)) {
             char message[160];
             std::snprintf(message, sizeof message,
                           "sample rate %.0f Hz; the plug-in runs at %.0f Hz to %.0f Hz", rate,
                           framework::kMinUsableSampleRate, framework::kMaxUsableSampleRate);
-            throw render::RenderError((options.input ? *options.input : "the demo") + ": " + message);
+            throw render::RenderError(*options.input + ": " + message);
         }
 
         // Every output gets its temporary file now, so that a name that cannot be written
