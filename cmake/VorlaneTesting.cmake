@@ -18,27 +18,45 @@ macro(vorlane_enable_gtest)
   endif()
 endmacro()
 
-# vorlane_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [STRESS])
+# vorlane_add_gtest(NAME <name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>] [STRESS]
+#                   [SHARDS <n>])
 # One executable, one CTest entry. Under a cross build CTest runs it through the toolchain's
 # emulator (Wine for win64, qemu-i386-static for linux32). STRESS marks a concurrency stress
-# test: the only kind built in the sanitizer builds (VORLANE_STRESS_ONLY).
+# test: the only kind built in the sanitizer builds (VORLANE_STRESS_ONLY). SHARDS splits a long
+# suite into n CTest entries (<name>_1of<n> ...), each running every n-th test through
+# GoogleTest's sharding, so that a parallel CTest runs them side by side: together they run the
+# whole suite.
 function(vorlane_add_gtest)
-  cmake_parse_arguments(T "STRESS" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "STRESS" "NAME;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT VORLANE_BUILD_TESTS OR (VORLANE_STRESS_ONLY AND NOT T_STRESS))
     return()
   endif()
   vorlane_enable_gtest()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(labels ${T_LABELS})
   if(T_STRESS)
     list(APPEND labels stress)
   endif()
-  if(labels)
-    set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}")
+  if(NOT T_SHARDS OR T_SHARDS LESS 2)
+    set(tests ${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  else()
+    set(tests)
+    math(EXPR last "${T_SHARDS} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      set(test ${T_NAME}_${number}of${T_SHARDS})
+      add_test(NAME ${test} COMMAND ${T_NAME})
+      set_tests_properties(${test} PROPERTIES
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND tests ${test})
+    endforeach()
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 600)
+  if(labels)
+    set_tests_properties(${tests} PROPERTIES LABELS "${labels}")
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # vorlane_add_fuzzer(NAME <name> SOURCES <files...> LIBS <targets...>)
