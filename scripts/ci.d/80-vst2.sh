@@ -180,7 +180,8 @@ echo "qtractor, MusE and Ardour scanners: 'brdv' (0x62726476), 2 in / 2 out, 29 
 
 # An Ardour headless session: insert the plug-in by its identifier, read its parameters, set
 # two, save; then, in a second process, reopen and find the values again. Ardour's Lua runs
-# abort now and then: each phase gets three attempts.
+# abort now and then, and now and then its session misses a plug-in that its scanner has just
+# listed: each phase gets three attempts.
 mkdir -p "$scan/ardour-config/ardour7" "$scan/no-lv2"
 cat > "$scan/ardour-config/ardour7/config" <<EOF2
 <?xml version="1.0" encoding="UTF-8"?>
@@ -197,8 +198,8 @@ ardour_phase() {
     [ "$1" = create ] && rm -rf "$scan/session"
     XDG_CACHE_HOME="$scan/ardour-cache" XDG_CONFIG_HOME="$scan/ardour-config" LV2_PATH="$scan/no-lv2" \
       timeout 120 ardour7-lua "$ROOT/tests/vst2/ardour_session.lua" "$scan/session" "$1" > "$scan/ardour-$1.log" 2>&1 || true
-    grep -q '^END-MARKER' "$scan/ardour-$1.log" && break
-    echo "Ardour session ($1), attempt $attempt did not finish"
+    grep -q '^END-MARKER' "$scan/ardour-$1.log" && ! grep -q '^RESULT plug-in missing' "$scan/ardour-$1.log" && break
+    echo "Ardour session ($1), attempt $attempt did not finish: $(grep '^RESULT' "$scan/ardour-$1.log" || echo "no result")"
   done
   grep '^FAILED' "$scan/ardour-$1.log" || true
   grep -q '^RESULT all checks passed' "$scan/ardour-$1.log" || fail "Ardour session ($1): $(tail -5 "$scan/ardour-$1.log")"
