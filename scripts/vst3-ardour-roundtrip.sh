@@ -6,7 +6,7 @@
 # saved session and checks the parameter values and that the saved state holds our component
 # state. Ardour 7.3's export corrupts its own heap in about four runs of ten when a plug-in sits
 # on the exported track (Ardour's own a-comp LV2 as much as this one): the run then aborts in
-# free(), during the export or as the session closes. Each run is retried up to eight times.
+# free(), during the export or as the session closes. Each run is retried up to twelve times.
 #   scripts/vst3-ardour-roundtrip.sh [NATIVE_BUILD_DIR (default build/native)] [WORK_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -28,7 +28,7 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$bundl
 
 lua() {  # lua STEP: one Ardour run, retried until it prints its end marker
   local step=$1 attempt
-  for attempt in 1 2 3 4 5 6 7 8; do
+  for attempt in $(seq 12); do
     [ "$step" = make ] && rm -rf "$work/session" "$work/export"
     if VORLANE_STEP=$step timeout 180 ardour7-lua "$here/ardour/vst3-session.lua" > "$work/$step.log" 2>&1 &&
        grep -q '^VORLANE-LUA-OK' "$work/$step.log"; then
@@ -37,7 +37,7 @@ lua() {  # lua STEP: one Ardour run, retried until it prints its end marker
     echo "ardour run '$step' attempt $attempt did not finish; retrying"
   done
   tail -20 "$work/$step.log"
-  fail "ardour run '$step' failed eight times"
+  fail "ardour run '$step' failed twelve times"
 }
 
 lua make
