@@ -4,7 +4,7 @@
 # parameters through Ardour's parameter interface, exports, and compares the export with the
 # native render tool's output for the recorded input and the same settings; then reloads the
 # saved session and checks the parameter values and that the saved state holds our component
-# state. Ardour 7.3's export corrupts its own heap in about four runs of ten when a plug-in sits
+# state. Ardour 7.3's export corrupts its own heap in about one run in two when a plug-in sits
 # on the exported track (Ardour's own a-comp LV2 as much as this one): the run then aborts in
 # free(), during the export or as the session closes. Each run is retried up to twelve times.
 #   scripts/vst3-ardour-roundtrip.sh [NATIVE_BUILD_DIR (default build/native)] [WORK_DIR]
